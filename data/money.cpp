@@ -1,6 +1,9 @@
 #include "data/money.h"
+#include "data/dberror.h"
 #include "data/formats.h"
+#include "data/values.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -13,7 +16,8 @@ std::int64_t pow10(int n)
     return p;
 }
 
-// Divides raw by 10^(4 - decimals) and rounds the quotient; the result is scaled back.
+// Divides raw by 10^(4 - decimals) and rounds the quotient; the result is scaled
+// back. A result beyond 64 bits (only next to the largest amount) throws.
 std::int64_t roundRaw(std::int64_t raw, int decimals, bool halfEven)
 {
     if (decimals >= 4)
@@ -27,11 +31,19 @@ std::int64_t roundRaw(std::int64_t raw, int decimals, bool halfEven)
     const bool away = twice > div || (twice == div && (!halfEven || (q % 2) != 0));
     if (away)
         q += raw < 0 ? -1 : 1;
-    return q * div;
+    std::int64_t rounded = 0;
+    if (__builtin_mul_overflow(q, div, &rounded))
+        throw DbError(QString::fromUtf8(Money::TooLargeText));
+    return rounded;
 }
 
-// Parses sign, digits and one separator out of any of `separators`.
-std::optional<Money> parseWith(const QString& input, const QString& separators)
+enum class Parsed { Amount,
+                    TooLarge,
+                    NotANumber };
+
+// Parses sign, digits and one separator out of any of `separators`, refusing an
+// amount (after rounding) beyond maxRaw either way.
+Parsed parseWith(const QString& input, const QString& separators, std::int64_t maxRaw, Money* out)
 {
     const QString text = input.trimmed();
     int i = 0;
@@ -50,49 +62,89 @@ std::optional<Money> parseWith(const QString& input, const QString& separators)
         } else if (separators.contains(c) && !seenSeparator) {
             seenSeparator = true;
         } else {
-            return std::nullopt;
+            return Parsed::NotANumber;
         }
     }
     if (intDigits.isEmpty() && fracDigits.isEmpty())
-        return std::nullopt;
+        return Parsed::NotANumber;
     while (intDigits.size() > 1 && intDigits.front() == u'0')
         intDigits.remove(0, 1);
-    if (intDigits.size() > 14)  // beyond 10^14 the raw value would not fit
-        return std::nullopt;
-    std::int64_t units = intDigits.isEmpty() ? 0 : intDigits.toLongLong();
+    if (intDigits.size() > 15)  // 10^15 is beyond 64 bits of ten-thousandths
+        return Parsed::TooLarge;
+    const std::int64_t units = intDigits.isEmpty() ? 0 : intDigits.toLongLong();
     // Keep five decimals worth of digits plus a sticky flag, then round half to even.
     const QString first5 = (fracDigits + QStringLiteral("00000")).left(5);
     bool stickyBeyond = false;
     for (int k = 5; k < fracDigits.size(); ++k)
         if (fracDigits[k] != u'0')
             stickyBeyond = true;
-    std::int64_t frac4 = first5.left(4).toLongLong();
+    const std::int64_t frac4 = first5.left(4).toLongLong();
     const int fifth = first5[4].digitValue();
-    std::int64_t raw = units * Money::Scale + frac4;
+    // 15 digits of units times the scale fit 64 bits unsigned, not always signed.
+    const unsigned long long whole = static_cast<unsigned long long>(units) * Money::Scale;
+    unsigned long long raw = whole + static_cast<unsigned long long>(frac4);
     if (fifth > 5 || (fifth == 5 && (stickyBeyond || (raw % 2) != 0)))
         raw += 1;
-    return Money::fromRaw(negative ? -raw : raw);
+    // The carry of the rounding counts: 99999999999.99995 is 100000000000.
+    if (raw > static_cast<unsigned long long>(maxRaw))
+        return Parsed::TooLarge;
+    *out = Money::fromRaw(negative ? -std::int64_t(raw) : std::int64_t(raw));
+    return Parsed::Amount;
+}
+
+std::optional<Money> amountOf(const QString& text, const QString& separators, std::int64_t maxRaw)
+{
+    Money m;
+    if (parseWith(text, separators, maxRaw, &m) != Parsed::Amount)
+        return std::nullopt;
+    return m;
 }
 
 }  // namespace
 
-Money Money::fromDoubleHalfEven(double value)
+std::optional<Money> Money::tryFromDoubleHalfEven(double value)
 {
+    if (!std::isfinite(value) || std::fabs(value) >= 1e16)
+        return std::nullopt;
     // Round the number people see (its shortest decimal form), not its binary expansion.
-    const QString text = QString::number(value, 'f', 9);
-    if (auto m = parseWith(text, QStringLiteral(".")))
-        return *m;
-    return Money();
+    return amountOf(QString::number(value, 'f', 9), QStringLiteral("."), MaxRaw);
 }
 
-std::optional<Money> Money::parse(const QString& text)
+Money Money::fromDoubleHalfEven(double value)
 {
-    return parseWith(text, QStringLiteral(".,"));
+    if (const auto m = tryFromDoubleHalfEven(value))
+        return *m;
+    throw DbError(QString::fromUtf8(Values::AmountTooLargeText).arg(QString::number(value, 'g', 17)));
+}
+
+std::optional<Money> Money::parse(const QString& text, bool* tooLarge)
+{
+    Money m;
+    const Parsed result = parseWith(text, QStringLiteral(".,"), MaxRaw, &m);
+    if (tooLarge)
+        *tooLarge = result == Parsed::TooLarge;
+    if (result != Parsed::Amount)
+        return std::nullopt;
+    return m;
 }
 
 std::optional<Money> Money::parseLocal(const QString& text)
 {
-    return parseWith(text, QString(Formats::decimalSeparator()));
+    return amountOf(text, QString(Formats::decimalSeparator()), MaxTypedRaw);
+}
+
+QString Money::refusalText(const QString& typed, const QString& notANumberText)
+{
+    Money m;
+    if (parseWith(typed, QString(Formats::decimalSeparator()), MaxTypedRaw, &m) != Parsed::TooLarge)
+        return notANumberText;
+    const QString largest = Formats::shortest(fromRaw(MaxTypedRaw));
+    return QStringLiteral("რიცხვი ძალიან დიდია (უდიდესი %1)! %2").arg(largest, notANumberText);
+}
+
+void Money::throwTooLarge()
+{
+    throw DbError(QString::fromUtf8(Money::TooLargeText));
 }
 
 Money Money::roundedHalfEven(int decimals) const
