@@ -108,21 +108,28 @@ private:
                 // (An answer already waiting in this station's socket is from
                 // a process that did take it.)
                 int waiting = 0;
-                if (alive && e->login && (::ioctl(e->socket, FIONREAD, &waiting) != 0 || waiting == 0)
-                    && LinkWatchdog::backendState(e->host, e->port, *e->login, t.answer)
-                           == LinkWatchdog::Backend::Idle)
+                LinkWatchdog::Backend backend = LinkWatchdog::Backend::Working;
+                if (alive && e->login && (::ioctl(e->socket, FIONREAD, &waiting) != 0 || waiting == 0))
+                    backend = LinkWatchdog::backendState(e->host, e->port, *e->login, t.answer);
+                if (backend == LinkWatchdog::Backend::Idle)
                     alive = false;
                 lock.lock();
                 if (!e->active)
                     continue;
                 if (alive) {
-                    e->nextLook = Clock::now() + t.stall;
+                    // A question that went unanswered (a server slow to take
+                    // a new session) is asked again soon, so that a process
+                    // that does not move is still found within the limit.
+                    e->nextLook = Clock::now() + (backend == LinkWatchdog::Backend::Unknown ? t.answer : t.stall);
                 } else {
                     // Still under way (its watch would have removed it), so the
-                    // socket is still the statement's own.
-                    ::shutdown(e->socket, SHUT_RDWR);
+                    // socket is still the statement's own. The cut is marked
+                    // before the socket is shut, so the statement's thread,
+                    // woken by the shutdown, knows the link was cut and does
+                    // not take it for a passing fault to try again.
                     e->cut = true;
                     e->nextLook = Clock::time_point::max();
+                    ::shutdown(e->socket, SHUT_RDWR);
                 }
             }
         }
