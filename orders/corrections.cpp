@@ -1,4 +1,5 @@
 #include "orders/corrections.h"
+#include "orders/settlement.h"
 #include "shell/inputerror.h"
 #include "data/clock.h"
 #include "data/dberror.h"
@@ -175,6 +176,11 @@ void Corrections::moveOrder(TDM& dm, const QString& oldTableText, qint64 orderNu
         if (table->isEmpty() || table->asInteger(QStringLiteral("Busy")) != 1
             || table->asInteger(QStringLiteral("USERNUM")) != orderNumber)
             throw InputError(OrderGoneText.arg(orderNumber).arg(oldTableText));
+        // A bill being registered is released onto the table it was claimed
+        // on: moved meanwhile, what the printer registered would be lost to
+        // the order and registered again at its next bill.
+        if (Settlement::claimIsLive(table))
+            throw InputError(Settlement::MoveWhileRegisteringText);
 
         lines->reopen({{QStringLiteral("USR"), orderNumber}});
         for (lines->first(); !lines->eof(); lines->next()) {

@@ -34,6 +34,10 @@ const QString Settlement::RegisteringElsewhereText =
     QStringLiteral("ამ მაგიდის ანგარიში ახლა სხვა სადგურზე ტარდება ფისკალურ პრინტერზე! "
                    "არაფერი გაიგზავნა, დაელოდეთ და სცადეთ ხელახლა!!!");
 
+const QString Settlement::MoveWhileRegisteringText =
+    QStringLiteral("ამ მაგიდის ანგარიში ახლა ფისკალურ პრინტერზე ტარდება! "
+                   "შეკვეთა არ გადავიდა, დაელოდეთ და სცადეთ ხელახლა!!!");
+
 namespace {
 
 const QString Busy = QStringLiteral("Busy");
@@ -236,6 +240,16 @@ QString Settlement::stationName()
     return QStringLiteral("%1/%2").arg(QSysInfo::machineHostName()).arg(QCoreApplication::applicationPid());
 }
 
+bool Settlement::claimIsLive(const NamedQuery* table)
+{
+    if (table->isEmpty() || table->asString(ClaimedBy).isEmpty())
+        return false;
+    const QDateTime since = table->asDateTime(ClaimedAt);
+    // A claim is live for its lifetime either way of this station's clock,
+    // so a station whose clock runs ahead cannot make it look old.
+    return since.isValid() && std::abs(since.secsTo(Clock::now())) < ClaimLifetime.count();
+}
+
 Settlement::Claim Settlement::claimRegistration(TDM& dm, const QString& tableText, qint64 orderNumber,
                                                 Money billTotal)
 {
@@ -250,11 +264,7 @@ Settlement::Claim Settlement::claimRegistration(TDM& dm, const QString& tableTex
         // Whole seconds, as the column keeps them: the release knows its claim.
         QDateTime now = Clock::now();
         now = now.addMSecs(-now.time().msec());
-        const QString holder = table->asString(ClaimedBy);
-        const QDateTime since = table->asDateTime(ClaimedAt);
-        // A claim is live for its lifetime either way of this station's clock,
-        // so a station whose clock runs ahead cannot make it look old.
-        if (!holder.isEmpty() && since.isValid() && std::abs(since.secsTo(now)) < ClaimLifetime.count())
+        if (claimIsLive(table))
             throw InputError(RegisteringElsewhereText);
         // Read under the lock: what is due is what no station has registered.
         claim.due = billTotal - table->asMoney(Registered);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class NamedQuery;
 class TDM;
 
 // Settling a table: the prepaid amount, the client's credit, and clearing.
@@ -88,6 +89,12 @@ extern const QString RegisteringElsewhereText;
 
 // This station as a claim names it: the machine and the program's process.
 QString stationName();
+
+// Whether the occupancy row `table` (current row) carries a live claim: a
+// bill being registered on some station at this moment.
+bool claimIsLive(const NamedQuery* table);
+// Told when an order is to move while its bill is being registered.
+extern const QString MoveWhileRegisteringText;
 
 struct Claim
 {

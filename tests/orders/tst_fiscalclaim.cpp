@@ -1,6 +1,7 @@
 #include "data/clock.h"
 #include "data/datamodule.h"
 #include "data/formats.h"
+#include "orders/corrections.h"
 #include "orders/orderentry.h"
 #include "orders/settlement.h"
 #include "shell/inputerror.h"
@@ -134,6 +135,49 @@ private Q_SLOTS:
                                         Money::fromDoubleHalfEven(15));
         QCOMPARE(tableValue(QStringLiteral("FiskaluriTanxa")).toDouble(), after);
         QCOMPARE(tableValue(QStringLiteral("FiskaluriSadguri")).isNull(), !takenOver);
+    }
+
+    // An order whose bill is being registered stays on its table until the
+    // release: moved meanwhile, the release would find the table empty and
+    // what the printer registered would be lost to the order (and registered
+    // again at its next bill). A claim left by a station that died does not
+    // hold the order.
+    void moveWhileRegistering_data()
+    {
+        QTest::addColumn<int>("age");  // seconds since the claim
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("claimed just now") << 0 << true;
+        QTest::newRow("claimed 30 s ago, its station died") << 30 << false;
+    }
+    void moveWhileRegistering()
+    {
+        QFETCH(int, age);
+        QFETCH(bool, refused);
+        TestDb::exec(m_station, QStringLiteral("insert into busytable (TableNum, Busy, USERNUM) values (2, 0, 0)"));
+        TDM dm;
+        const qint64 order = openOrder(dm);
+        TestDb::exec(m_station, QStringLiteral("update busytable set FiskaluriTanxa = 5, FiskaluriSadguri = 'სალარო-2/4711', "
+                                               "FiskaluriDro = '%1' where TableNum = 1")
+                                    .arg(m_now.addSecs(-age).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        QString told;
+        try {
+            Corrections::moveOrder(dm, QStringLiteral("1"), order, QStringLiteral("2"));
+        } catch (const InputError& e) {
+            told = e.text();
+        }
+        const QString tableWithOrder = QStringLiteral("select TableNum from busytable where USERNUM = %1").arg(order);
+        const QString linesOn = QStringLiteral("select distinct TableNum from Shekvetebi where USERNUM = %1").arg(order);
+        if (refused) {
+            QCOMPARE(told, Settlement::MoveWhileRegisteringText);
+            QCOMPARE(TestDb::scalar(m_station, tableWithOrder).toInt(), 1);
+            QCOMPARE(TestDb::scalar(m_station, linesOn).toInt(), 1);
+            QCOMPARE(tableValue(QStringLiteral("FiskaluriSadguri")).toString(), QStringLiteral("სალარო-2/4711"));
+        } else {
+            QCOMPARE(told, QString());
+            QCOMPARE(TestDb::scalar(m_station, tableWithOrder).toInt(), 2);
+            QCOMPARE(TestDb::scalar(m_station, linesOn).toInt(), 2);
+            QCOMPARE(TestDb::scalar(m_station, QStringLiteral("select FiskaluriTanxa from busytable where TableNum = 2")).toDouble(), 5.0);
+        }
     }
 };
 
