@@ -5,12 +5,11 @@
 #include "data/namedquery.h"
 #include "data/setup.h"
 #include "data/transaction.h"
+#include "tests/support/privatecluster.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -18,9 +17,7 @@
 #include <mutex>
 #include <thread>
 
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 // A PostgreSQL server that restarts, stops or freezes under a station. The
@@ -47,137 +44,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-// A cluster in a temporary folder on a free port of 127.0.0.1, run as the
-// postgres user when the test runs as root (the server refuses root).
-class PrivateCluster
-{
-public:
-    bool create()
-    {
-        const QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        if (versions.isEmpty() || !m_dir.isValid())
-            return false;
-        QStringList sorted = versions;
-        std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
-        m_bin = QStringLiteral("/usr/lib/postgresql/%1/bin/").arg(sorted.last());
-        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                                | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        m_port = freePort();
-        m_user = ::getuid() == 0 ? QStringLiteral("postgres") : qEnvironmentVariable("USER", QStringLiteral("postgres"));
-        if (::getuid() == 0 && QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("postgres:postgres"), m_dir.path()}) != 0)
-            return false;
-        return pg(QStringLiteral("initdb"), {QStringLiteral("-D"), data(), QStringLiteral("-U"), m_user, QStringLiteral("--auth=trust"),
-                                             QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")})
-               && start();
-    }
-
-    bool start()
-    {
-        return pg(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-w"),
-                                             QStringLiteral("-o"),
-                                             QStringLiteral("-h 127.0.0.1 -p %1 -k %2 -c fsync=off").arg(m_port).arg(m_dir.path()),
-                                             QStringLiteral("start")});
-    }
-    bool restart()
-    {
-        return pg(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-w"), QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("restart")});
-    }
-    bool stop(const QString& mode = QStringLiteral("fast"))
-    {
-        return pg(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-w"), QStringLiteral("-m"), mode, QStringLiteral("stop")});
-    }
-
-    // Every process of the server, the postmaster first.
-    QList<pid_t> processes() const
-    {
-        QFile pidFile(QDir(data()).filePath(QStringLiteral("postmaster.pid")));
-        if (!pidFile.open(QIODevice::ReadOnly))
-            return {};
-        const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toInt());
-        QList<pid_t> pids{postmaster};
-        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            // pid (name) state ppid ...: the name may hold spaces, so read after the ')'.
-            const QByteArray line = stat.readAll();
-            const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (rest.size() > 1 && rest[1].toInt() == postmaster)
-                pids << pid_t(entry.toInt());
-        }
-        return pids;
-    }
-    // As a machine that hangs: every process stopped, the kernel still
-    // acknowledging the link.
-    void freeze()
-    {
-        m_frozen = processes();
-        for (pid_t p : m_frozen)
-            ::kill(p, SIGSTOP);
-    }
-    void thaw()
-    {
-        for (auto it = m_frozen.crbegin(); it != m_frozen.crend(); ++it)
-            ::kill(*it, SIGCONT);
-        m_frozen.clear();
-    }
-
-    DataLink link() const
-    {
-        DataLink l;
-        l.provider = DataLink::Provider::PostgreSQL;
-        l.host = QStringLiteral("127.0.0.1");
-        l.port = m_port;
-        l.database = QStringLiteral("postgres");
-        l.user = m_user;
-        return l;
-    }
-    QString folder() const { return m_dir.path(); }
-
-    ~PrivateCluster()
-    {
-        thaw();
-        if (!m_bin.isEmpty())
-            stop(QStringLiteral("immediate"));
-    }
-
-private:
-    QString data() const { return m_dir.filePath(QStringLiteral("data")); }
-
-    bool pg(const QString& program, const QStringList& args)
-    {
-        QProcess p;
-        if (::getuid() == 0)
-            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), m_bin + program} + args);
-        else
-            p.start(m_bin + program, args);
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-            qWarning("%s: %s%s", qPrintable(program), p.readAllStandardOutput().constData(), p.readAllStandardError().constData());
-            return false;
-        }
-        return true;
-    }
-
-    static int freePort()
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-        ::close(fd);
-        return ntohs(a.sin_port);
-    }
-
-    QTemporaryDir m_dir;
-    QString m_bin;
-    QString m_user;
-    int m_port = 0;
-    QList<pid_t> m_frozen;
-};
 
 PrivateCluster* g_cluster = nullptr;
 

@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ PrivateCluster::PrivateCluster()
 
 PrivateCluster::~PrivateCluster()
 {
+    thaw();
     stop(QStringLiteral("immediate"));
 }
 
@@ -64,6 +66,47 @@ bool PrivateCluster::stop(const QString& mode)
         return true;
     m_running = !pg(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-w"), QStringLiteral("-m"), mode, QStringLiteral("stop")});
     return !m_running;
+}
+
+bool PrivateCluster::restart()
+{
+    m_running = pg(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-w"), QStringLiteral("-m"),
+                                              QStringLiteral("fast"), QStringLiteral("restart")});
+    return m_running;
+}
+
+QList<pid_t> PrivateCluster::processes() const
+{
+    QFile pidFile(QDir(data()).filePath(QStringLiteral("postmaster.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return {};
+    const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toInt());
+    QList<pid_t> pids{postmaster};
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold spaces, so read after the ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1].toInt() == postmaster)
+            pids << pid_t(entry.toInt());
+    }
+    return pids;
+}
+
+void PrivateCluster::freeze()
+{
+    m_frozen = processes();
+    for (pid_t p : m_frozen)
+        ::kill(p, SIGSTOP);
+}
+
+void PrivateCluster::thaw()
+{
+    for (auto it = m_frozen.crbegin(); it != m_frozen.crend(); ++it)
+        ::kill(*it, SIGCONT);
+    m_frozen.clear();
 }
 
 DataLink PrivateCluster::link(const QString& database) const

@@ -25,6 +25,14 @@ public:
     bool create();
     bool start();
     bool stop(const QString& mode = QStringLiteral("fast"));
+    bool restart();
+
+    // Every process of the server, the postmaster first.
+    QList<pid_t> processes() const;
+    // As a machine that hangs: every process stopped, the kernel still
+    // acknowledging the link; thaw() lets them go on.
+    void freeze();
+    void thaw();
 
     // Link to the database `database` (made by the test) as the cluster's superuser.
     DataLink link(const QString& database = QStringLiteral("postgres")) const;
@@ -48,4 +56,5 @@ private:
     QString m_user;
     int m_port = 0;
     bool m_running = false;
+    QList<pid_t> m_frozen;
 };
