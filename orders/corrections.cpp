@@ -84,10 +84,15 @@ bool Corrections::deleteLine(TDM& dm, const QString& tableText)
         logRow(dm, item, name, quantity, tableText, order, RaqnaDeleted);
         dm.addToStock(item, Money::fromDoubleHalfEven(quantity));
         lines->remove();
-        // Whether it was the last line is asked of the database: another station
-        // may have added a dish to this order since the window read it.
+        // Whether it was the last open line is asked of the database: another
+        // station may have added a dish to this order since the window read
+        // it. Lines settled by an earlier clearing hold the table no more.
         lines->reopen();
-        if (lines->isEmpty()) {
+        NamedQuery* open = dm.query(QStringLiteral("shekvetis_gia_xazebi"));
+        open->reopen({{QStringLiteral("USR"), order}});
+        const qint64 stillOpen = open->asInteger(QStringLiteral("gia"));
+        open->close();
+        if (stillOpen == 0) {
             NamedQuery* table = dm.busytables;
             table->reopen({{QStringLiteral("TB"), tableText}});
             if (!table->isEmpty()) {

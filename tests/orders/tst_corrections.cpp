@@ -219,13 +219,17 @@ private Q_SLOTS:
         QTest::addColumn<double>("stock1");
         QTest::addColumn<double>("stock2");
         QTest::addColumn<int>("busy");
+        QTest::addColumn<bool>("firstBilled");  // the first line was settled by an earlier clearing
         const LogRow lobiani{2, QStringLiteral("ლობიანი"), 1.5, 3, 42, QStringLiteral("წაშლა"), Now};
         const LogRow khachapuri{1, QStringLiteral("ხაჭაპური"), 2, 3, 42, QStringLiteral("წაშლა"), Now};
-        QTest::newRow("a line of 1.5") << QList<int>{1} << false << QList<LogRow>{lobiani} << 10.0 << 11.5 << 1;
+        QTest::newRow("a line of 1.5") << QList<int>{1} << false << QList<LogRow>{lobiani} << 10.0 << 11.5 << 1 << false;
         QTest::newRow("both lines, the last frees the table")
-            << QList<int>{1, 0} << false << QList<LogRow>{lobiani, khachapuri} << 12.0 << 11.5 << 0;
+            << QList<int>{1, 0} << false << QList<LogRow>{lobiani, khachapuri} << 12.0 << 11.5 << 0 << false;
         QTest::newRow("a dish no longer on the menu") << QList<int>{1} << true << QList<LogRow>{lobiani} << 10.0
-                                                      << -1.0 << 1;
+                                                      << -1.0 << 1 << false;
+        // What is left is settled: no open line holds the table any more.
+        QTest::newRow("the last open line beside a settled one frees the table")
+            << QList<int>{1} << false << QList<LogRow>{lobiani} << 10.0 << 11.5 << 0 << true;
     }
     void deletingLines()
     {
@@ -235,8 +239,11 @@ private Q_SLOTS:
         QFETCH(double, stock1);
         QFETCH(double, stock2);
         QFETCH(int, busy);
+        QFETCH(bool, firstBilled);
         if (itemGone)
             TestDb::exec(m_station, QStringLiteral("delete from kerdzebi where ID = 2"));
+        if (firstBilled)
+            TestDb::exec(m_station, QStringLiteral("update Shekvetebi set STATUSI = 100 where Kerdzi_N = 1"));
         const auto driver = startDriver();
         QVERIFY(driver);
         openTable(3, [&] {
@@ -244,7 +251,7 @@ private Q_SLOTS:
                 Screens::clickCell(order()->DBGrid2, row, 3);
             QVERIFY(order()->isVisible());  // the window stays open, even when empty
             QCOMPARE(order()->DBGrid2->model()->rowCount(), 2 - rows.size());
-            if (busy == 0)
+            if (busy == 0 && !firstBilled)
                 QCOMPARE(order()->Label3->text(), QStringLiteral("სულ: 0.00"));
         });
         QCOMPARE(Messages::shown(), QStringList(rows.size(), QStringLiteral("ნამდვილად გსურთ ამ ჩანაწერის წაშლა?")));
