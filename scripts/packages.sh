@@ -26,6 +26,14 @@ KELVORA_TEST_PACKAGES=(
   fakeroot lintian desktop-file-utils
 )
 
+# Screenshots (screens.sh): a virtual X server with a window manager, xdotool
+# to find and drive the window, ImageMagick's import for the pictures and the
+# sqlite3 shell to mark tables busy in the demo database.
+KELVORA_SCREEN_PACKAGES=(
+  "${KELVORA_BUILD_PACKAGES[@]}"
+  xvfb openbox xdotool imagemagick sqlite3
+)
+
 # Installs those of the given packages that are not installed yet.
 ensure_packages() {
   local missing=() p

@@ -7,9 +7,12 @@
 #   scripts/screens.sh 1024x768                      a narrow screen
 #
 # Uses the program built in $KELVORA_BUILD (default build-release/, built here
-# when missing). Needs xvfb, openbox, xdotool and imagemagick.
+# when missing). Installs what it needs when missing (KELVORA_SCREEN_PACKAGES in
+# packages.sh: xvfb, openbox, xdotool, imagemagick, sqlite3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/packages.sh
+ensure_packages "${KELVORA_SCREEN_PACKAGES[@]}"
 root=$(pwd)
 size=${1:-1366x768}
 out=$(realpath -m "${2:-shots/$size}")

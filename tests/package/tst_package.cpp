@@ -106,7 +106,7 @@ private Q_SLOTS:
         QTest::newRow("desktop entry") << QStringLiteral("usr/share/applications/kelvora.desktop") << QString();
         QTest::newRow("icon") << QStringLiteral("usr/share/icons/hicolor/scalable/apps/kelvora.svg") << QString();
         QTest::newRow("copyright") << QStringLiteral("usr/share/doc/kelvora/copyright") << QString();
-        for (const char* tool : {"kelvora-db", "kelvora-fiscal-sim"})
+        for (const char* tool : {"kelvora", "kelvora-db", "kelvora-fiscal-sim"})
             QTest::addRow("manual page %s", tool)
                 << QStringLiteral("usr/share/man/man1/%1.1.gz").arg(QLatin1String(tool)) << QString();
     }
@@ -184,7 +184,8 @@ private Q_SLOTS:
             QVERIFY2(names.contains(QLatin1String(needed)), qPrintable(needed + QStringLiteral(" in ") + r.out));
     }
 
-    // The manual pages are the tools' --help: each names every option its tool has.
+    // The tools' manual pages are their --help: each names every option its tool
+    // has; the program's own page names its data link file and how to make one.
     void manualPages_data()
     {
         QTest::addColumn<QString>("tool");
@@ -195,6 +196,8 @@ private Q_SLOTS:
         QTest::newRow("kelvora-fiscal-sim")
             << QStringLiteral("kelvora-fiscal-sim")
             << QStringList{QStringLiteral("--udl"), QStringLiteral("--journal"), QStringLiteral("--garbled")};
+        QTest::newRow("kelvora") << QStringLiteral("kelvora")
+                                 << QStringList{QStringLiteral("kavshiri.udl"), QStringLiteral("kelvora-db init")};
     }
 
     void manualPages()
@@ -222,7 +225,7 @@ private Q_SLOTS:
         for (const QString& w : lines.filter(QRegularExpression(QStringLiteral("^W: "))))
             qInfo("%s", qPrintable(w));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
-        const QStringList noPage = lines.filter(QRegularExpression(QStringLiteral("no-manual-page.*kelvora-")));
+        const QStringList noPage = lines.filter(QRegularExpression(QStringLiteral("no-manual-page")));
         QVERIFY2(noPage.isEmpty(), qPrintable(noPage.join(u'\n')));
     }
 };
