@@ -91,6 +91,18 @@ const std::vector<CatalogueEntry>& catalogue()
         // open (a dish added after the bill).
         {"shekvetis_xazis_gasuftaveba", CatalogueEntry::Statement, "",
          "Update Shekvetebi Set statusi=100, momsaxureoba = :MOM where USERNUM = :user and coalesce(statusi, 0) <> 100 and ',' || :IDS || ',' like '%,' || ID || ',%'"},
+        // Receiving: the item's stock grows by Q, relative to what is stored
+        // now, and it takes the line's prices and supplier.
+        {"kerdzis_migeba", CatalogueEntry::Statement, "",
+         "Update kerdzebi Set raodenoba = coalesce(raodenoba, 0) + :Q, asagebi = :A, gasayidi = :G, momwodebeli = :M where ID = :ID"},
+        // A consignment document's debt: the purchase total of its lines
+        // (supplier FN, number Sab and day DT as patterns, any supplier number),
+        // written in its first ledger row of the day, or in a new row when it
+        // has none (FNT, UST: the supplier and number as texts).
+        {"sabutis_nisiis_ganaxleba", CatalogueEntry::Statement, "",
+         "Update nisiebi Set nisia = (select coalesce(sum(asagebi * raodenoba), 0) from migeba where tarigi = :DT and momwFN like :FN and sab_n like :Sab and momwSN like '%') where ID = (select min(ID) from nisiebi where FN like :FN and USERNUM like :Sab and tarigi >= :ST and tarigi <= :EN)"},
+        {"sabutis_nisiis_chawera", CatalogueEntry::Statement, "",
+         "insert into nisiebi (FN, whois, USERNUM, tarigi, nisia) values (:FNT, :W, :UST, :DT, (select coalesce(sum(asagebi * raodenoba), 0) from migeba where tarigi = :DT and momwFN like :FN and sab_n like :Sab and momwSN like '%'))"},
         {"shekvetis_gia_xazebi", CatalogueEntry::Query, "",
          "select count(*) as gia from Shekvetebi where USERNUM = :USR and coalesce(STATUSI, 0) <> 100"},
     };

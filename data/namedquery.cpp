@@ -75,10 +75,23 @@ void NamedQuery::rereadAfterRollback()
     }
 }
 
+void NamedQuery::reopenLocked(std::initializer_list<Param> params)
+{
+    close();
+    for (const Param& p : params)
+        m_sql.setParam(p.name, p.value);
+    readRows(true);
+}
+
 void NamedQuery::open()
 {
     if (isOpen())
         return;
+    readRows(false);
+}
+
+void NamedQuery::readRows(bool locked)
+{
     Q_EMIT aboutToOpen();
     m_fieldNames.clear();
     m_fieldIndex.clear();
@@ -86,7 +99,16 @@ void NamedQuery::open()
     m_baseFields = 0;
     m_rows = 0;
     RowReader::Result read;
-    Connection::run(Connection::Step::Read, [&](QSqlDatabase& db) { read = RowReader::readAll(db, m_sql); });
+    Connection::run(Connection::Step::Read, [&](QSqlDatabase& db) {
+        if (!locked || Connection::engineOf(db) != Engine::PostgreSQL) {
+            read = RowReader::readAll(db, m_sql);
+            return;
+        }
+        SqlText lockedSql(m_sql.original() + QStringLiteral(" for update"));
+        for (const QString& name : m_sql.paramNames())
+            lockedSql.setParam(name, m_sql.param(name));
+        read = RowReader::readAll(db, lockedSql);
+    });
     for (QString& name : read.names) {
         m_fieldIndex.insert(name.toLower(), int(m_fieldNames.size()));
         m_fieldNames.push_back(std::move(name));

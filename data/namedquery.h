@@ -86,6 +86,11 @@ public:
     // Re-runs the query the way every screen does: close, set the given
     // parameters (the others keep their values), open.
     void reopen(std::initializer_list<Param> params = {});
+    // reopen() inside a transaction whose rows read are then written or checked:
+    // PostgreSQL locks them for the rest of the transaction in the same read
+    // (SELECT ... FOR UPDATE, so only for a query of one table without
+    // groupings); SQLite holds the write lock already, from BEGIN IMMEDIATE.
+    void reopenLocked(std::initializer_list<Param> params = {});
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
     // A change of the current row or a new row not yet posted.
@@ -166,6 +171,7 @@ private:
     void keepPosted(const std::optional<QVariant>& newId);
     void setCurrent(int row);
     void putInKeyOrder();
+    void readRows(bool locked);
 
     QString m_name;
     SqlText m_sql;

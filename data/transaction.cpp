@@ -140,6 +140,16 @@ void Transaction::lockName(const QString& name)
     if (m_engine != Engine::PostgreSQL)
         return;
     Connection::watched(m_db, [&] {
+        try {
+            // One round trip through libpq where the link allows it.
+            if (PostgresStatement::run(m_db, QStringLiteral("select pg_advisory_xact_lock(hashtextextended($1, 0))"),
+                                       {QVariant(name)}, nullptr))
+                return;
+        } catch (const DbError&) {
+            if (Connection::linkBroken(m_db))
+                throw DbError(DbError::linkLostText());
+            throw;
+        }
         QSqlQuery q(m_db);
         q.prepare(QStringLiteral("select pg_advisory_xact_lock(hashtextextended(?, 0))"));
         q.addBindValue(name);

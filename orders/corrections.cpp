@@ -6,6 +6,7 @@
 #include "data/formats.h"
 #include "data/datamodule.h"
 #include "data/transaction.h"
+#include "data/values.h"
 
 #include <cmath>
 
@@ -14,8 +15,11 @@ namespace {
 void logRow(TDM& dm, qint64 item, const QString& name, double quantity, const QString& table, qint64 order,
             const QString& what)
 {
+    // The log row is added to the log as the deletions report last read it (or
+    // as it opens, when no one read it yet): reading the log again would cost a
+    // read of the report's whole period inside the correction.
     NamedQuery* log = dm.dELS;
-    log->reopen();
+    log->open();
     log->insert();
     log->setField(QStringLiteral("KERid"), item);
     log->setField(QStringLiteral("das"), name);
@@ -38,24 +42,29 @@ void reread(TDM& dm)
 // still be open on this table, and the line still in it and not settled, as
 // another station may have cleared, moved or changed it since the window read
 // it. The line is then the current row of `lines`, as the database holds it.
-void requireOpenLine(Transaction& tx, TDM& dm, const QString& tableText, qint64 order, qint64 lineId)
+void requireOpenLine(TDM& dm, const QString& tableText, qint64 order, qint64 lineId)
 {
-    // The table's row is locked too: a dish added to an open order takes only
-    // that lock, not the order lock.
-    tx.lockWhere(QStringLiteral("busytable"), QStringLiteral("TableNum"), tableText.toLongLong());
+    // The table's row is locked too, in the read that checks it: a dish added
+    // to an open order takes only that lock, not the order lock.
     NamedQuery* table = dm.busytables;
-    table->reopen({{QStringLiteral("TB"), tableText}});
+    table->reopenLocked({{QStringLiteral("TB"), tableText}});
     if (table->isEmpty() || table->asInteger(QStringLiteral("Busy")) != 1
         || table->asInteger(QStringLiteral("USERNUM")) != order)
         throw InputError(Corrections::OrderGoneText.arg(order).arg(tableText));
     NamedQuery* lines = dm.shekvet;
     lines->reopen({{QStringLiteral("USR"), order}});
-    for (lines->first(); !lines->eof(); lines->next())
-        if (lines->asInteger(QStringLiteral("ID")) == lineId) {
-            if (lines->asInteger(QStringLiteral("STATUSI")) == 100)
-                break;
-            return;
-        }
+    // The line found by its ID in the rows read, and made current in one move:
+    // each move is a change the order window follows.
+    const int id = lines->fieldIndex(QStringLiteral("ID"));
+    const int status = lines->fieldIndex(QStringLiteral("STATUSI"));
+    for (int r = 0; r < lines->rowCount(); ++r) {
+        if (Values::toInteger(lines->valueAt(r, id)) != lineId)
+            continue;
+        if (Values::toInteger(lines->valueAt(r, status)) == 100)
+            break;
+        lines->moveTo(r);
+        return;
+    }
     throw InputError(Corrections::LineGoneText);
 }
 
@@ -77,7 +86,7 @@ bool Corrections::deleteLine(TDM& dm, const QString& tableText)
         tx.lockOrderNumbering();
         // What goes back to stock is what the line holds now, not what the
         // window read.
-        requireOpenLine(tx, dm, tableText, order, lineId);
+        requireOpenLine(dm, tableText, order, lineId);
         const qint64 item = lines->asInteger(QStringLiteral("Kerdzi_N"));
         const QString name = lines->asString(QStringLiteral("Kerdzi_DAS"));
         const double quantity = lines->asFloat(QStringLiteral("Raodenoba"));
@@ -122,13 +131,16 @@ void Corrections::changeQuantity(TDM& dm, const QString& tableText, const QStrin
     const Money newQuantity = *parsed;
     const qint64 lineId = lines->asInteger(QStringLiteral("ID"));
     const qint64 order = lines->asInteger(QStringLiteral("USERNUM"));
+    // The order's total is read once, when the change is stored or undone, not
+    // on each step of the lines on the way (a re-read inside the transaction).
+    dm.shekvetebi_s->disableControls();
     try {
         Transaction tx;
         // The order lock first, as every writer of orders takes it: the
         // corrections, the order entry and the clearing never wait on each other
         // in opposite orders.
         tx.lockOrderNumbering();
-        requireOpenLine(tx, dm, tableText, order, lineId);
+        requireOpenLine(dm, tableText, order, lineId);
         const Money oldQuantity = Money::fromRaw(std::llround(lines->asFloat(QStringLiteral("Raodenoba")) * 10000.0));
         const qint64 item = lines->asInteger(QStringLiteral("Kerdzi_N"));
         const QString name = lines->asString(QStringLiteral("Kerdzi_DAS"));
@@ -142,8 +154,14 @@ void Corrections::changeQuantity(TDM& dm, const QString& tableText, const QStrin
         tx.commit();
     } catch (...) {
         reread(dm);
+        try {
+            dm.shekvetebi_s->enableControls();
+        } catch (const DbError&) {
+            // The database is out of reach; the first error is the one to show.
+        }
         throw;
     }
+    dm.shekvetebi_s->enableControls();
     dm.kerdzebi->refresh();
 }
 

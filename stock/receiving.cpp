@@ -2,6 +2,7 @@
 #include "shell/inputerror.h"
 #include "shell/shared.h"
 #include "data/dberror.h"
+#include "data/formats.h"
 #include "data/likepattern.h"
 #include "data/textlength.h"
 #include "data/money.h"
@@ -81,6 +82,32 @@ double documentTotal(TDM& dm, const QString& supplier, const QString& document, 
                            {QStringLiteral("Sab"), LikePattern::exact(document)},
                            {QStringLiteral("DT"), day}});
     return dm.sul_migeba->asFloat(QStringLiteral("ASAG"));
+}
+
+// The supplier's debt for the document, in its one ledger row: the row the
+// ledger lists first (the lowest ID) takes the total, or a new row is made.
+// Runs under the lock of the document.
+void writeDocumentDebt(TDM& dm, const QString& supplier, const QString& document, const QDate& day)
+{
+    const QString supplierPattern = LikePattern::exact(supplier);
+    const QString documentPattern = LikePattern::exact(document);
+    const QString dayText = Formats::isoDate(day);
+    NamedStatement* existing = dm.statement(QStringLiteral("sabutis_nisiis_ganaxleba"));
+    existing->setParam(QStringLiteral("FN"), supplierPattern);
+    existing->setParam(QStringLiteral("Sab"), documentPattern);
+    existing->setParam(QStringLiteral("DT"), dayText);
+    existing->setParam(QStringLiteral("ST"), dayText);
+    existing->setParam(QStringLiteral("EN"), dayText);
+    if (existing->execute() > 0)
+        return;
+    NamedStatement* added = dm.statement(QStringLiteral("sabutis_nisiis_chawera"));
+    added->setParam(QStringLiteral("FNT"), supplier);
+    added->setParam(QStringLiteral("W"), Receiving::SupplierSide);
+    added->setParam(QStringLiteral("UST"), document);
+    added->setParam(QStringLiteral("DT"), dayText);
+    added->setParam(QStringLiteral("FN"), supplierPattern);
+    added->setParam(QStringLiteral("Sab"), documentPattern);
+    added->execute();
 }
 
 void requireFilled(const QString& text, const QString& caption)
@@ -188,13 +215,11 @@ void Receiving::record(TDM& dm, const ReceivedLine& in)
 
     try {
         Transaction tx;
-        tx.lockRow(QStringLiteral("kerdzebi"), in.item);
-        reloadDocument(dm, in.supplierNumber, in.supplier, in.document, in.day);
-
-        // The item as stored now, not as the list read it: the warehouse report
-        // may have searched the shared list since it was picked.
+        // The item as stored now, not as the list read it (the warehouse report
+        // may have searched the shared list since it was picked), its row locked
+        // in the same read.
         NamedQuery* item = dm.kerdzebi_kerid;
-        item->reopen({{QStringLiteral("ID"), in.item}});
+        item->reopenLocked({{QStringLiteral("ID"), in.item}});
         if (item->isEmpty())
             throw InputError(ItemGone);
 
@@ -202,7 +227,11 @@ void Receiving::record(TDM& dm, const ReceivedLine& in)
         const QString supplier = in.supplier.isEmpty() ? NoSupplier : in.supplier;
         const QString document = in.document.isEmpty() ? NoDocument : in.document;
 
+        // The line goes into the list as it stands; the list is read again
+        // with the header's document once everything is written.
         NamedQuery* lines = dm.migeba_old;
+        if (!lines->isOpen())
+            reloadDocument(dm, in.supplierNumber, in.supplier, in.document, in.day);
         lines->insert();
         lines->setField(QStringLiteral("ID_DAS"), in.item);
         lines->setField(QStringLiteral("Dasaxeleba"), item->asString(QStringLiteral("Dasaxeleba")));
@@ -216,32 +245,22 @@ void Receiving::record(TDM& dm, const ReceivedLine& in)
         lines->setField(QStringLiteral("tarigi"), short_dat(in.day.startOfDay()));
         lines->post();
 
-        dm.addToStock(in.item, quantity);
-        item->edit();
-        item->setField(QStringLiteral("asagebi"), purchase.toDouble());
-        item->setField(QStringLiteral("gasayidi"), sale.toDouble());
-        item->setField(QStringLiteral("momwodebeli"), supplier);
-        item->post();
+        // The stock by relative update, so that sales and receipts on other
+        // stations meanwhile still count, and the prices and supplier, in one
+        // statement on the row locked above.
+        NamedStatement* received = dm.statement(QStringLiteral("kerdzis_migeba"));
+        received->setParam(QStringLiteral("Q"), quantity.toSqlText());
+        received->setParam(QStringLiteral("A"), purchase.toSqlText());
+        received->setParam(QStringLiteral("G"), sale.toSqlText());
+        received->setParam(QStringLiteral("M"), supplier);
+        received->setParam(QStringLiteral("ID"), QString::number(in.item));
+        if (received->execute() != 1)
+            throw InputError(ItemGone);
 
         if (in.consignment) {
             lockDocument(tx, in.supplier, ledgerNumber, in.day);
-            const double owed = documentTotal(dm, in.supplier, ledgerNumber, in.day);
-            NamedQuery* ledger = openLedger(dm, in.supplier, ledgerNumber, in.day);
-            if (!ledger->isEmpty()) {
-                ledger->first();
-                ledger->edit();
-            } else {
-                ledger->insert();
-                ledger->setField(QStringLiteral("FN"), in.supplier);
-                ledger->setField(QStringLiteral("whois"), SupplierSide);
-                ledger->setField(QStringLiteral("USERNUM"), ledgerNumber);
-                ledger->setField(QStringLiteral("tarigi"), short_dat(in.day.startOfDay()));
-            }
-            ledger->setField(QStringLiteral("nisia"), owed);
-            ledger->post();
+            writeDocumentDebt(dm, in.supplier, ledgerNumber, in.day);
         }
-        // The totals under the grid are the header's.
-        reloadDocument(dm, in.supplierNumber, in.supplier, in.document, in.day);
         tx.commit();
     } catch (const InputError&) {
         reread(dm, in);
@@ -250,8 +269,9 @@ void Receiving::record(TDM& dm, const ReceivedLine& in)
         reread(dm, in);
         throw DbError(NotRecorded + QLatin1Char('\n') + e.text());
     }
-    // The new line at the top, where the newest line belongs.
-    dm.migeba_old->reopen();
+    // The new line at the top, where the newest line belongs, and the totals
+    // under the grid those of the header's document.
+    reloadDocument(dm, in.supplierNumber, in.supplier, in.document, in.day);
     if (dm.kerdzebi2->isOpen())
         dm.kerdzebi2->refresh();
 }

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void endings();
     void oneAtATime();
     void holdsTheWriteLock();
+    void aLockedReadHoldsTheRowsItRead();
     void waitsForAnotherWriter_data();
     void waitsForAnotherWriter();
     void unknownNamesRefused();
@@ -162,6 +163,43 @@ void tst_transaction::holdsTheWriteLock()
     QVERIFY2(write.exec(QStringLiteral("update Parametres set inctb = inctb + 1 where ID = 1")),
              qPrintable(write.lastError().text()));
     TestDb::exec(other, QStringLiteral("update Parametres set inctb = 0 where ID = 1"));
+    other.close();
+}
+
+// A query re-read with its rows locked: it shows them as a re-read does, and
+// no other station writes them until the transaction ends; on PostgreSQL the
+// rows it did not read stay free.
+void tst_transaction::aLockedReadHoldsTheRowsItRead()
+{
+    const TestDb& db = m_sample.use();
+    QSqlDatabase other = impatientStation(db);
+    const QVariant waiter5 = TestDb::scalar(other, QStringLiteral("select OFICIANT from busytable where TableNum = 5"));
+    const QVariant waiter4 = TestDb::scalar(other, QStringLiteral("select OFICIANT from busytable where TableNum = 4"));
+    TDM dm;
+    {
+        Transaction t;
+        NamedQuery* table = dm.busytables;
+        table->reopenLocked({{QStringLiteral("TB"), QStringLiteral("5")}});
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->asInteger(QStringLiteral("USERNUM")), 7);
+
+        QSqlQuery write(other);
+        QVERIFY2(!write.exec(QStringLiteral("update busytable set OFICIANT = 'x' where TableNum = 5")),
+                 "a second station wrote a row read locked");
+        QSqlQuery beside(other);
+        QCOMPARE(beside.exec(QStringLiteral("update busytable set OFICIANT = 'x' where TableNum = 4")),
+                 db.engine() == Engine::PostgreSQL);
+    }
+    QSqlQuery write(other);
+    QVERIFY2(write.exec(QStringLiteral("update busytable set OFICIANT = 'x' where TableNum = 5")),
+             qPrintable(write.lastError().text()));
+    for (const auto& [number, waiter] : {std::pair{5, waiter5}, {4, waiter4}}) {
+        QSqlQuery back(other);
+        back.prepare(QStringLiteral("update busytable set OFICIANT = ? where TableNum = ?"));
+        back.addBindValue(waiter);
+        back.addBindValue(number);
+        QVERIFY2(back.exec(), qPrintable(back.lastError().text()));
+    }
     other.close();
 }
 

@@ -190,6 +190,49 @@ private Q_SLOTS:
         QCOMPARE(stock(m_station, 1), stockAfter);
     }
 
+    // Several lines of one dish: the change reaches the line picked in the
+    // grid, whichever of them it is, and no other; the total follows it.
+    void oneOfSeveralLinesOfOneDish_data()
+    {
+        QTest::addColumn<int>("picked");                // the grid row: khachapuri 2, lobiani 1.5, khachapuri 3, khachapuri 4
+        QTest::addColumn<QList<double>>("quantities");  // the lines by ID after the change to 7
+        QTest::addColumn<double>("logged");
+        QTest::newRow("the first") << 0 << QList<double>{7, 1.5, 3, 4} << 5.0;
+        QTest::newRow("one between") << 2 << QList<double>{2, 1.5, 7, 4} << 4.0;
+        QTest::newRow("the last") << 3 << QList<double>{2, 1.5, 3, 7} << 3.0;
+    }
+    void oneOfSeveralLinesOfOneDish()
+    {
+        QFETCH(int, picked);
+        QFETCH(QList<double>, quantities);
+        QFETCH(double, logged);
+        TestDb::exec(m_station, QStringLiteral("insert into Shekvetebi (Kerdzi_N, Kerdzi_DAS, GFASI, Raodenoba, OFFICIANT, "
+                                               "TableNum, USERNUM, STATUSI, povari, Tarigi) values "
+                                               "(1, 'ხაჭაპური', 12, 3, 'ნინო', 3, 42, 1, 1, '2026-05-02'), "
+                                               "(1, 'ხაჭაპური', 12, 4, 'ნინო', 3, 42, 1, 1, '2026-05-02')"));
+        openTable(3, [&] {
+            QCOMPARE(order()->DBGrid2->model()->rowCount(), 4);
+            changeQuantity(picked, QStringLiteral("7"));
+            QCOMPARE(order()->DBGrid2->model()->index(picked, 1).data().toString(), Formats::general(7));
+            double sum = 0;
+            for (qsizetype i = 0; i < quantities.size(); ++i)
+                sum += quantities[i] * (i == 1 ? 8 : 12);
+            QCOMPARE(order()->Label3->text(),
+                     QStringLiteral("სულ: ") + Formats::fixedTwo(Tshekvetebi::totalAmount(sum, 10, true)));
+        });
+        QSqlQuery q(m_station);
+        QVERIFY(q.exec(QStringLiteral("select Raodenoba from Shekvetebi where USERNUM = 42 order by ID")));
+        QList<double> stored;
+        while (q.next())
+            stored << q.value(0).toDouble();
+        QCOMPARE(stored, quantities);
+        const QList<LogRow> log = logRows(m_station);
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log[0].quantity, logged);
+        QCOMPARE(log[0].what, Corrections::RaqnaIncreased);
+        QCOMPARE(stock(m_station, 1), 10.0 - logged);
+    }
+
     void aQuantityThatIsNoNumberIsRefused()
     {
         openTable(3, [&] {

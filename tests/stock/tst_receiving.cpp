@@ -397,6 +397,35 @@ private Q_SLOTS:
         QCOMPARE(stock(1), 5.0);
     }
 
+    // A document whose day holds several ledger rows: a recording totals the
+    // first of them (the lowest ID, as the ledger lists them) and leaves the
+    // others, another day's row and the row of a number that "_" would match.
+    void aRecordingTotalsTheDocumentsFirstLedgerRow()
+    {
+        TestDb::exec(m_station, QStringLiteral("insert into nisiebi (FN, whois, nisia, USERNUM, tarigi) values "
+                                               "('შპს ალფა', 'მომწოდებელი', 99, 'D_3', '2026-05-01'), "
+                                               "('შპს ალფა', 'მომწოდებელი', 70, 'D-3', '2026-05-02'), "
+                                               "('შპს ალფა', 'მომწოდებელი', 50, 'D_3', '2026-05-02'), "
+                                               "('შპს ალფა', 'მომწოდებელი', 60, 'D_3', '2026-05-02')"));
+        // The highest row changed last, so that PostgreSQL holds it first.
+        TestDb::exec(m_station, QStringLiteral("update nisiebi set shettanxa = 0 where nisia = 60"));
+        header(QString(), Alpha, QStringLiteral("D_3"));
+        tab()->CheckBox2->setChecked(true);
+        pick(Cheese);
+        record(QStringLiteral("2"), QStringLiteral("6,5"), QStringLiteral("11"));
+        QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::shown().join('\n')));
+        QSqlQuery q(m_station);
+        QVERIFY(q.exec(QStringLiteral("select nisia from nisiebi order by ID")));
+        QList<double> debts;
+        while (q.next())
+            debts << q.value(0).toDouble();
+        QCOMPARE(debts, (QList<double>{99, 70, 13, 60}));
+        QCOMPARE(stock(1), 7.0);
+        QCOMPARE(scalar(QStringLiteral("select asagebi from kerdzebi where ID = 1")).toDouble(), 6.5);
+        QCOMPARE(scalar(QStringLiteral("select gasayidi from kerdzebi where ID = 1")).toDouble(), 11.0);
+        QCOMPARE(scalar(QStringLiteral("select momwodebeli from kerdzebi where ID = 1")).toString(), Alpha);
+    }
+
     void theRecordButtonRecordsTheItemShownInRed()
     {
         pick(Cheese);

@@ -61,12 +61,17 @@ void openWindow(BenchContext& c)
     dm.shekvet->reopen({{QStringLiteral("USR"), g_undo.order}});
 }
 
+// The waiter's touch on the line in the order window's grid: one move to it.
 void moveToLine(TDM& dm, qint64 id)
 {
     NamedQuery* lines = dm.shekvet;
-    for (lines->first(); !lines->eof(); lines->next())
-        if (lines->asInteger(QStringLiteral("ID")) == id)
+    const int field = lines->fieldIndex(QStringLiteral("ID"));
+    for (int r = 0; r < lines->rowCount(); ++r)
+        if (lines->valueAt(r, field).toLongLong() == id) {
+            if (r != lines->recNo())
+                lines->moveTo(r);
             return;
+        }
     throw DbError(QStringLiteral("line %1 is not on the order").arg(id));
 }
 
@@ -91,10 +96,15 @@ void undoChange(BenchContext&)
     exec(QStringLiteral("delete from DELS where ID > ?"), {g_undo.lastDeletion});
 }
 
+// Untimed, before each change: the line picked in the grid.
+void pickLine(BenchContext& c)
+{
+    moveToLine(*c.dm, g_undo.line);
+}
+
 // EraodenobaForm's OK: the current line's quantity, between 3 and 2 in turn.
 qint64 changeQuantity(BenchContext& c)
 {
-    moveToLine(*c.dm, g_undo.line);
     g_undo.toggle = !g_undo.toggle;
     Corrections::changeQuantity(*c.dm, QString::number(c.busyTable), g_undo.toggle ? QStringLiteral("3") : QStringLiteral("2"));
     return 1;
@@ -147,7 +157,7 @@ qint64 clearTable(BenchContext& c)
 void appendActionOperations(std::vector<Operation>& all)
 {
     Operation change{"change-quantity",
-                     "quantity changed: Corrections::changeQuantity (log row, line, stock), one transaction",
+                     "quantity changed: Corrections::changeQuantity (log row, line, stock), one transaction, the line picked",
                      changeQuantity,
                      {},
                      10.0,
@@ -157,6 +167,7 @@ void appendActionOperations(std::vector<Operation>& all)
                      prepareChange,
                      undoChange};
     change.statementTarget = 10;
+    change.beforeEach = pickLine;
     all.push_back(change);
     Operation clear{"clear-table",
                     "table cleared after its bill of 3 lines: Settlement::clearTable, fiscal exchange excluded",

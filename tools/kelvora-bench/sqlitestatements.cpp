@@ -4,12 +4,19 @@
 
 #include <QSqlDriver>
 #include <QVariant>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace {
 
-int counted(unsigned, void* context, void*, void*)
+// The statements the program sends, not those of the change feed's triggers,
+// which SQLite reports as statements begun too, their text a comment
+// "-- TRIGGER name".
+int counted(unsigned, void* context, void*, void* text)
 {
+    const char* sql = static_cast<const char*>(text);
+    if (sql && std::strncmp(sql, "--", 2) == 0)
+        return 0;
     ++*static_cast<qint64*>(context);
     return 0;
 }

@@ -4,7 +4,8 @@
 
 struct sqlite3;
 
-// Counts the statements begun on the SQLite connection kavshiri while it lives.
+// Counts the statements begun on the SQLite connection kavshiri while it lives
+// (the program's own, not its triggers').
 class SqliteStatements
 {
 public:
