@@ -107,7 +107,31 @@ std::optional<Money> Money::tryFromDoubleHalfEven(double value)
     if (!std::isfinite(value) || std::fabs(value) >= 1e16)
         return std::nullopt;
     // Round the number people see (its shortest decimal form), not its binary expansion.
-    return amountOf(QString::number(value, 'f', 9), QStringLiteral("."), MaxRaw);
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e15)
+        return amountOf(QString::number(value, 'f', 9), QStringLiteral("."), MaxRaw);
+    // The same as the text with nine decimals (rounded half up, as the number is
+    // written) read back, in integers: a month's lines are many amounts each.
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent);
+    const auto mantissa = static_cast<unsigned long long>(std::ldexp(fraction, 53));
+    const int shift = 53 - exponent;  // magnitude = mantissa / 2^shift
+    unsigned __int128 nanos = 0;      // the magnitude in units of 1e-9
+    if (shift <= 0) {
+        nanos = (static_cast<unsigned __int128>(mantissa) << -shift) * 1000000000u;
+    } else if (shift < 100) {
+        const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 1000000000u;
+        nanos = scaled >> shift;
+        if ((scaled >> (shift - 1)) & 1)
+            nanos += 1;
+    }
+    unsigned long long raw = static_cast<unsigned long long>(nanos / 100000);
+    const unsigned long long rest = static_cast<unsigned long long>(nanos % 100000);
+    if (rest > 50000 || (rest == 50000 && raw % 2 != 0))
+        raw += 1;
+    if (raw > static_cast<unsigned long long>(MaxRaw))
+        return std::nullopt;
+    return Money::fromRaw(std::signbit(value) ? -std::int64_t(raw) : std::int64_t(raw));
 }
 
 Money Money::fromDoubleHalfEven(double value)

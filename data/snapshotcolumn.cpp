@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace {
@@ -44,17 +45,15 @@ int digitsOf(const Char* p, int n)
 // PostgreSQL columns do: a fraction ("12:00:00.123", as Qt or a timestamp column
 // with fractions writes it) is read and dropped, so that what was read is what is
 // written back and read again.
-template <typename Char>
-bool parseIso(const Char* p, int n, std::int64_t* out)
+bool isoLength(int n)
 {
-    if (n != 10 && n != 16 && n != 19 && n < 21)
-        return false;
-    const int y = digitsOf(p, 4), mo = digitsOf(p + 5, 2), d = digitsOf(p + 8, 2);
-    if (y < 0 || mo < 0 || d < 0 || p[4] != Char('-') || p[7] != Char('-'))
-        return false;
-    const QDate date(y, mo, d);
-    if (!date.isValid())
-        return false;
+    return n == 10 || n == 16 || n == 19 || n >= 21;
+}
+
+// The time of day after a day's ten characters, in milliseconds; 0 for a day alone.
+template <typename Char>
+bool parseIsoTime(const Char* p, int n, std::int64_t* ms)
+{
     int h = 0, mi = 0, s = 0;
     if (n > 10) {
         if ((p[10] != Char(' ') && p[10] != Char('T')) || p[13] != Char(':'))
@@ -71,7 +70,30 @@ bool parseIso(const Char* p, int n, std::int64_t* out)
         if (h < 0 || mi < 0 || s < 0 || h > 23 || mi > 59 || s > 59)
             return false;
     }
-    *out = date.toJulianDay() * MsPerDay + ((h * 60 + mi) * 60 + s) * 1000;
+    *ms = ((h * 60 + mi) * 60 + s) * 1000;
+    return true;
+}
+
+// "YYYY-MM-DD", "YYYY-MM-DD HH:MM" and "YYYY-MM-DD HH:MM:SS" (a "T" may stand for
+// the space), nothing before or after. The program keeps whole seconds, as the
+// PostgreSQL columns do: a fraction ("12:00:00.123", as Qt or a timestamp column
+// with fractions writes it) is read and dropped, so that what was read is what is
+// written back and read again.
+template <typename Char>
+bool parseIso(const Char* p, int n, std::int64_t* out)
+{
+    if (!isoLength(n))
+        return false;
+    const int y = digitsOf(p, 4), mo = digitsOf(p + 5, 2), d = digitsOf(p + 8, 2);
+    if (y < 0 || mo < 0 || d < 0 || p[4] != Char('-') || p[7] != Char('-'))
+        return false;
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return false;
+    std::int64_t ms = 0;
+    if (!parseIsoTime(p, n, &ms))
+        return false;
+    *out = date.toJulianDay() * MsPerDay + ms;
     return true;
 }
 
@@ -123,13 +145,50 @@ QString SnapshotColumn::sqlText(const QDateTime& value)
 
 quint32 SnapshotColumn::intern(const QString& text)
 {
-    const auto it = m_poolIndex.constFind(text);
-    if (it != m_poolIndex.constEnd())
-        return *it;
+    const QByteArray bytes = text.toUtf8();
+    return internUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())), &text);
+}
+
+quint32 SnapshotColumn::internUtf8(std::string_view bytes, const QString* decoded)
+{
+    const auto sameText = [this, bytes](const Span& s) {
+        return s.length == bytes.size()
+               && (bytes.empty() || std::memcmp(m_poolBytes.data() + s.offset, bytes.data(), bytes.size()) == 0);
+    };
+    if (!m_spans.empty() && sameText(m_spans[m_lastText]))
+        return m_lastText;
+    const std::size_t wide = std::hash<std::string_view>()(bytes);
+    const quint32 hash = quint32(wide ^ (wide >> 32));
+    if (!m_slots.empty()) {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask; m_slots[i] != 0; i = (i + 1) & mask) {
+            const quint32 index = m_slots[i] - 1;
+            if (m_spans[index].hash == hash && sameText(m_spans[index]))
+                return m_lastText = index;
+        }
+    }
     const quint32 index = quint32(m_pool.size());
-    m_pool.push_back(text);
-    m_poolIndex.insert(text, index);
-    return index;
+    m_pool.push_back(decoded ? *decoded : QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+    m_spans.push_back({m_poolBytes.size(), quint32(bytes.size()), hash});
+    m_poolBytes.append(bytes);
+    // Kept at most half full, so that a search ends soon on a free slot.
+    if (m_spans.size() * 2 > m_slots.size()) {
+        m_slots.assign(std::max<std::size_t>(16, m_slots.size() * 2), 0);
+        for (quint32 i = 0; i < quint32(m_spans.size()); ++i)
+            placeInIndex(i);
+    } else {
+        placeInIndex(index);
+    }
+    return m_lastText = index;
+}
+
+void SnapshotColumn::placeInIndex(quint32 index)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = m_spans[index].hash & mask;
+    while (m_slots[i] != 0)
+        i = (i + 1) & mask;
+    m_slots[i] = index + 1;
 }
 
 bool SnapshotColumn::convert(const QVariant& value, std::int64_t* i, double* d, quint32* t)
@@ -313,8 +372,10 @@ void SnapshotColumn::promoteToVariant()
     m_floats.clear();
     m_texts.clear();
     m_pool.clear();
-    m_poolIndex.clear();
-    m_utf8Index.clear();
+    m_poolBytes.clear();
+    m_spans.clear();
+    m_slots.clear();
+    m_lastText = 0;
 }
 
 void SnapshotColumn::appendNull()
@@ -354,23 +415,24 @@ bool SnapshotColumn::appendUtf8(const char* text, int length)
 {
     const std::string_view bytes(text, std::size_t(length));
     switch (m_store) {
-    case Store::Text: {
-        quint32 index = 0;
-        const auto it = m_utf8Index.find(bytes);
-        if (it != m_utf8Index.end()) {
-            index = it->second;
-        } else {
-            index = intern(QString::fromUtf8(text, length));
-            m_utf8Index.emplace(std::string(bytes), index);
-        }
+    case Store::Text:
         m_null.push_back(false);
-        m_texts.push_back(index);
+        m_texts.push_back(internUtf8(bytes));
         return true;
-    }
     case Store::DateTime: {
         std::int64_t v = 0;
-        if (!parseIsoEncoded(bytes, &v))
-            return false;
+        if (m_lastDay >= 0 && length >= 10 && std::memcmp(text, m_lastDayText, 10) == 0) {
+            // The same day as the last row: only its time of day is read.
+            std::int64_t ms = 0;
+            if (!isoLength(length) || !parseIsoTime(text, length, &ms))
+                return false;
+            v = m_lastDay + ms;
+        } else {
+            if (!parseIsoEncoded(bytes, &v))
+                return false;
+            m_lastDay = v - v % MsPerDay;
+            std::memcpy(m_lastDayText, text, 10);
+        }
         m_null.push_back(false);
         m_ints.push_back(v);
         return true;

@@ -73,6 +73,10 @@ public:
 private:
     bool convert(const QVariant& value, std::int64_t* i, double* d, quint32* t);
     quint32 intern(const QString& text);
+    // The pool index of a text given as UTF-8; `decoded` is the same text when
+    // the caller has it already.
+    quint32 internUtf8(std::string_view bytes, const QString* decoded = nullptr);
+    void placeInIndex(quint32 index);
     void promoteToVariant();
 
     Store m_store;
@@ -81,14 +85,22 @@ private:
     BlockVector<double> m_floats;
     BlockVector<quint32> m_texts;
     std::vector<QString> m_pool;
-    QHash<QString, quint32> m_poolIndex;
-    // The pool again by the engine's UTF-8 bytes, so that a repeated text read
-    // natively is not decoded again.
-    struct BytesHash
+    // The pool again as UTF-8 bytes, one text after another, with an open
+    // index over them: a repeated text read natively is found without being
+    // decoded again and without an allocation per row.
+    struct Span
     {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+        std::size_t offset;
+        quint32 length;
+        quint32 hash;
     };
-    std::unordered_map<std::string, quint32, BytesHash, std::equal_to<>> m_utf8Index;
+    std::string m_poolBytes;
+    std::vector<Span> m_spans;
+    std::vector<quint32> m_slots;  // a pool index + 1, or 0 for a free slot
+    quint32 m_lastText = 0;        // the last text appended: an order's lines follow each other
+    // The day of the last date-time read from text, its ten characters and its
+    // encoded midnight: the rows of a period mostly share their day.
+    char m_lastDayText[10] = {};
+    std::int64_t m_lastDay = -1;
     std::vector<QVariant> m_variants;
 };

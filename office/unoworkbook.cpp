@@ -429,7 +429,9 @@ void UnoWorkbook::show()
     for (const QFileInfo& old : folder.entryInfoList(QDir::Files))
         if (old.lastModified().daysTo(now) >= ShownFileDays)
             QFile::remove(old.absoluteFilePath());
-    const QString file = folder.filePath(QStringLiteral("workbook-%1-%2.fods")
+    // Stored packed (.ods): a month of sales lines is a file of a few megabytes
+    // instead of a hundred as flat XML, written and loaded no slower.
+    const QString file = folder.filePath(QStringLiteral("workbook-%1-%2.ods")
                                              .arg(now.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")))
                                              .arg(QRandomGenerator::global()->bounded(1 << 30), 0, 16));
 
@@ -439,7 +441,7 @@ void UnoWorkbook::show()
         Reference<css::frame::XStorable>(m_doc, UNO_QUERY_THROW)
             ->storeToURL(
                 fileUrl(file),
-                sequence({property("FilterName", Any(OUString("OpenDocument Spreadsheet Flat XML")))}));
+                sequence({property("FilterName", Any(OUString("calc8")))}));
         m_sheet.detach();
         closeDocument();
     });

@@ -19,10 +19,15 @@ inline void setColumnWidths(QTableView* grid, std::initializer_list<int> widths)
 }
 
 // After a search: a column whose texts are wider than it grows to fit them, and
-// the first column gives up what it has to spare, so nothing is cut off.
+// the first column gives up what it has to spare, so nothing is cut off. The
+// texts measured are the column titles and a sample of rows (those in view and
+// the next ones): laying out every text of a month's lines takes longer than
+// the search itself.
 inline void fitColumns(QTableView* grid)
 {
+    constexpr int SampleRows = 100;
     QHeaderView* header = grid->horizontalHeader();
+    header->setResizeContentsPrecision(SampleRows);
     const QAbstractItemView* view = grid;  // the contents' width hint is public here
     const int count = header->count();
     if (count == 0)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 class NamedQuery;
 
@@ -25,7 +26,11 @@ public:
     // The sum over the given orders, each number counted once.
     Money total(const QVector<qint64>& orders) const;
 
+    // The order a ledger number names: the number exactly as the order's own
+    // number is written ("12", never "012", "+12" or " 12"), else none.
+    static std::optional<qint64> orderOf(QStringView ledgerNumber);
+
 private:
     NamedQuery* m_query;
-    QHash<QString, Money> m_first;  // ledger number -> nisia of its first client row
+    QHash<qint64, Money> m_first;  // order -> nisia of its first client row
 };

@@ -3,6 +3,7 @@
 #include "data/formats.h"
 #include "data/money.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <limits>
 
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void toSqlText();
     void fromDoubleHalfEven_data();
     void fromDoubleHalfEven();
+    void fromDoubleAsItsText_data();
+    void fromDoubleAsItsText();
     void fromDoubleOutOfRange_data();
     void fromDoubleOutOfRange();
     void arithmeticBeyond64Bits();
@@ -252,6 +255,47 @@ void tst_money::fromDoubleHalfEven_data()
     QTest::newRow("10^14") << 1e14 << "100000000000000";
     QTest::newRow("largest typed") << 99999999999.9999 << "99999999999.9999";
     QTest::newRow("near the largest") << 9e14 << "900000000000000";
+}
+
+void tst_money::fromDoubleAsItsText_data()
+{
+    // Families of numbers, each drawn from a seeded sequence: the amount read
+    // from a number is the amount of its text with nine decimals.
+    QTest::addColumn<int>("family");
+    QTest::newRow("prices in cents") << 0;
+    QTest::newRow("price times quantity") << 1;
+    QTest::newRow("with a service charge") << 2;
+    QTest::newRow("halves at the fifth decimal") << 3;
+    QTest::newRow("binary fractions") << 4;
+    QTest::newRow("any magnitude") << 5;
+    QTest::newRow("next to the largest") << 6;
+}
+
+void tst_money::fromDoubleAsItsText()
+{
+    QFETCH(int, family);
+    QRandomGenerator random(quint32(1234 + family));
+    for (int i = 0; i < 20000; ++i) {
+        const double cents = double(random.bounded(1000000)) / 100;
+        const double quantity = double(random.bounded(1, 40)) / (random.bounded(2) ? 1 : 4);
+        double v = 0;
+        switch (family) {
+        case 0: v = cents; break;
+        case 1: v = cents * quantity; break;
+        case 2: v = cents * quantity + cents * quantity / 100 * double(random.bounded(25)); break;
+        case 3: v = double(random.bounded(100000000)) / 10000 + 0.00005; break;
+        case 4: v = std::ldexp(double(random.bounded(1 << 30)), -random.bounded(1, 40)); break;
+        case 5: v = std::ldexp(random.generateDouble() + 0.5, random.bounded(-60, 50)); break;
+        case 6: v = 9.2233720368547e14 + double(random.bounded(-2000, 2000)) / 8; break;
+        }
+        if (random.bounded(2))
+            v = -v;
+        const std::optional<Money> direct = Money::tryFromDoubleHalfEven(v);
+        const std::optional<Money> text = Money::parse(QString::number(v, 'f', 9));
+        QVERIFY2(direct.has_value() == text.has_value(), qPrintable(QString::number(v, 'g', 17)));
+        if (direct)
+            QVERIFY2(direct->raw() == text->raw(), qPrintable(QString::number(v, 'g', 17)));
+    }
 }
 
 void tst_money::fromDoubleOutOfRange_data()

@@ -17,6 +17,9 @@ private Q_SLOTS:
     void utf8AsVariant_data();
     void utf8AsVariant();
     void numbersAsVariant();
+    void textPool();
+    void datesInARow_data();
+    void datesInARow();
     void blocksKeepOrder();
 };
 
@@ -167,6 +170,69 @@ void tst_snapshotcolumn::numbersAsVariant()
     ints.appendNull();
     QCOMPARE(ints.value(0), QVariant(qlonglong(-9000000000LL)));
     QVERIFY(ints.isNull(1));
+}
+
+void tst_snapshotcolumn::textPool()
+{
+    // Texts repeated in a run, after others and far apart, the empty text beside
+    // an empty value, and enough different ones to make the pool's index grow
+    // several times: each row gives back its own text.
+    QStringList texts = {QStringLiteral("ხაჭაპური"), QStringLiteral("ხაჭაპური"), QStringLiteral("ლობიო"),
+                         QString(), QStringLiteral("ხაჭაპური"), QStringLiteral(""), QStringLiteral("ლობიო")};
+    for (int i = 0; i < 3000; ++i)
+        texts << QString::number(i % 1700) + QStringLiteral(" ნინო");
+    texts << QStringLiteral("ლობიო") << QStringLiteral("ხაჭაპურ");
+    SnapshotColumn c{SnapshotColumn::Store::Text};
+    for (const QString& t : texts) {
+        if (t.isNull()) {
+            c.appendNull();
+            continue;
+        }
+        const QByteArray bytes = t.toUtf8();
+        QVERIFY(c.appendUtf8(bytes.constData(), int(bytes.size())));
+    }
+    c.append(QVariant(QStringLiteral("ლობიო")));  // as Qt's driver gives it, into the same pool
+    texts << QStringLiteral("ლობიო");
+    QCOMPARE(c.size(), std::size_t(texts.size()));
+    for (std::size_t r = 0; r < c.size(); ++r) {
+        const QString& t = texts[qsizetype(r)];
+        QCOMPARE(c.isNull(r), t.isNull());
+        if (!t.isNull())
+            QCOMPARE(c.value(r).toString(), t);
+    }
+    QCOMPARE(c.compare(2, std::size_t(texts.size() - 1)), 0);
+    QVERIFY(c.compare(0, std::size_t(texts.size() - 2)) > 0);
+}
+
+void tst_snapshotcolumn::datesInARow_data()
+{
+    // Rows of one column read one after another: the rows of a day share its
+    // date, and what follows a good row is still read in full.
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("one day") << QStringList{"2024-06-08 09:00:00", "2024-06-08 23:59:59", "2024-06-08",
+                                            "2024-06-08 12:30"};
+    QTest::newRow("the next day") << QStringList{"2024-06-08 12:00:00", "2024-06-09 12:00:00", "2024-06-08 12:00:00"};
+    QTest::newRow("a bad time on a known day") << QStringList{"2024-06-08 12:00:00", "2024-06-08 24:00:00",
+                                                              "2024-06-08 12:60", "2024-06-08 1:00:00",
+                                                              "2024-06-08x", "2024-06-08 12:00:00"};
+    QTest::newRow("a bad day after a good one") << QStringList{"2023-02-28 10:00:00", "2023-02-29 10:00:00",
+                                                               "2023-02-28 11:00:00"};
+    QTest::newRow("fractions") << QStringList{"2024-06-08 12:00:00.5", "2024-06-08 12:00:00.", "2024-06-08T12:00:01"};
+}
+
+void tst_snapshotcolumn::datesInARow()
+{
+    QFETCH(QStringList, texts);
+    SnapshotColumn c{SnapshotColumn::Store::DateTime};
+    for (const QString& t : texts) {
+        const QByteArray bytes = t.toUtf8();
+        std::int64_t alone = 0;
+        const bool valid = SnapshotColumn::parseIsoEncoded(QStringView(t), &alone);
+        QCOMPARE(c.appendUtf8(bytes.constData(), int(bytes.size())), valid);
+        if (!valid)
+            continue;
+        QCOMPARE(c.value(c.size() - 1).toDateTime(), SnapshotColumn::decodeDateTime(alone));
+    }
 }
 
 void tst_snapshotcolumn::blocksKeepOrder()

@@ -258,7 +258,16 @@ public:
     TestOffice()
     {
         m_office.setPrintFolder(m_prints.path());
-        m_office.setViewer([this](const QString& file) { m_shown.append(file); });
+        // A shown workbook is read back as the office reads it: stored again as
+        // flat XML, which the sheet reader here reads.
+        m_office.setViewer([this](const QString& file) {
+            const QString flat = QFileInfo(file).suffix() == QLatin1String("fods") ? file : file + QStringLiteral(".fods");
+            if (flat != file) {
+                m_office.convert(file, flat);
+                QFile::remove(file);
+            }
+            m_shown.append(flat);
+        });
     }
 
     UnoOffice& office() { return m_office; }

@@ -36,7 +36,8 @@ private Q_SLOTS:
         m_station = m_db->openStation(QStringLiteral("station_credit"));
         // 10: none; 11: one row; 12: three rows, the first not the smallest;
         // 13: a supplier's row only; 14: a supplier's row before a client's;
-        // 15: a client row without an amount; 111: a number 11 is the start of.
+        // 15: a client row without an amount; 111: a number 11 is the start of;
+        // "011" and "-0": numbers written otherwise, no order's.
         TestDb::exec(m_station, QStringLiteral(
                                     "insert into nisiebi (FN, whois, nisia, shettanxa, tarigi, USERNUM) values "
                                     "('ა', 'კლიენტი', 12.3456, 0, '2026-05-01', '11'), "
@@ -47,7 +48,10 @@ private Q_SLOTS:
                                     "('ვაზი', 'მომწოდებელი', 70, 0, '2026-05-01', '14'), "
                                     "('გ', 'კლიენტი', 0.2, 0, '2026-05-01', '14'), "
                                     "('დ', 'კლიენტი', null, 0, '2026-05-01', '15'), "
-                                    "('ე', 'კლიენტი', 1000, 0, '2026-05-01', '111')"));
+                                    "('ე', 'კლიენტი', 1000, 0, '2026-05-01', '111'), "
+                                    "('ვ', 'კლიენტი', 300, 0, '2026-05-01', '011'), "
+                                    "('ზ', 'კლიენტი', 60, 0, '2026-05-01', '-0'), "
+                                    "('თ', 'კლიენტი', 70, 0, '2026-05-01', '0')"));
     }
 
     void cleanup()
@@ -69,6 +73,7 @@ private Q_SLOTS:
         QTest::newRow("an order listed twice counts once") << QVector<qint64>{12, 11, 12} << "52.3456";
         QTest::newRow("all together") << QVector<qint64>{10, 11, 12, 13, 14, 15, 16} << "52.5456";
         QTest::newRow("no orders") << QVector<qint64>{} << "0";
+        QTest::newRow("order 0") << QVector<qint64>{0} << "70";
     }
 
     void equalsTheRuleForEachOrder()
@@ -89,6 +94,40 @@ private Q_SLOTS:
         }
         QCOMPARE(credit.total(orders), byRule);
         QCOMPARE(credit.total(orders), *Money::parse(total));
+    }
+
+    void ledgerNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("order");  // -1: no order's number
+        QTest::newRow("number") << "12" << qint64(12);
+        QTest::newRow("zero") << "0" << qint64(0);
+        QTest::newRow("negative") << "-7" << qint64(-7);
+        QTest::newRow("largest") << "9223372036854775807" << qint64(9223372036854775807LL);
+        QTest::newRow("beyond 64 bits") << "9223372036854775808" << qint64(-1);
+        QTest::newRow("leading zero") << "012" << qint64(-1);
+        QTest::newRow("minus zero") << "-0" << qint64(-1);
+        QTest::newRow("plus") << "+12" << qint64(-1);
+        QTest::newRow("blank before") << " 12" << qint64(-1);
+        QTest::newRow("blank after") << "12 " << qint64(-1);
+        QTest::newRow("minus alone") << "-" << qint64(-1);
+        QTest::newRow("empty") << "" << qint64(-1);
+        QTest::newRow("letters") << "12a" << qint64(-1);
+        QTest::newRow("Georgian") << "ორი" << qint64(-1);
+    }
+
+    void ledgerNumbers()
+    {
+        // A ledger number names the order whose number reads exactly so.
+        QFETCH(QString, text);
+        QFETCH(qint64, order);
+        const std::optional<qint64> found = OrderCredit::orderOf(text);
+        if (order == -1) {
+            QVERIFY(!found);
+        } else {
+            QVERIFY(found);
+            QCOMPARE(*found, order);
+        }
     }
 
     void readsTheLedgerAfresh()

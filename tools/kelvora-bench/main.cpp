@@ -29,7 +29,7 @@
 #include "data/setup.h"
 #include "data/datamodule.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QProcess>
@@ -201,7 +201,7 @@ int main(int argc, char** argv)
     // The floor plan's pictures are drawn, which needs a platform but no screen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);  // the sales tab is timed through its widgets
     QCoreApplication::setApplicationName(QStringLiteral("kelvora-bench"));
     const BenchOptions options = BenchOptions::parse(app);
     RowReader::setNativeReading(!options.qtReader);

@@ -63,6 +63,8 @@ struct Operation
     std::optional<int> statementTarget = {};
     // Made ready before each run, untimed and not counted (a new order to clear).
     std::function<void(BenchContext&)> beforeEach = {};
+    // On SQLite a tighter ratio than ratioTarget, where one is set.
+    std::optional<double> sqliteRatioTarget = {};
 };
 
 const std::vector<Operation>& operations();

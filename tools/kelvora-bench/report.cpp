@@ -100,8 +100,10 @@ void Report::engineTable(Engine engine, const QString& where, qint64 sizeBytes, 
         const Operation* op = operation(r.name);
         QStringList targets;
         if (op) {
-            if (op->bare)
-                targets << QStringLiteral("ratio <= %1 %2").arg(op->ratioTarget).arg(verdict(r.ratio() <= op->ratioTarget));
+            if (op->bare) {
+                const double ratio = !pg && op->sqliteRatioTarget ? *op->sqliteRatioTarget : op->ratioTarget;
+                targets << QStringLiteral("ratio <= %1 %2").arg(ratio).arg(verdict(r.ratio() <= ratio));
+            }
             if (op->sqliteTargetMs) {
                 const double t = *op->sqliteTargetMs * (pg ? 2 : 1);
                 targets << QStringLiteral("<= %1 ms %2").arg(t).arg(fullSize ? verdict(r.layerMs <= t) : QStringLiteral("(at 2M lines)"));

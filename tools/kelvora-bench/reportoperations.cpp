@@ -5,8 +5,10 @@
 #include "data/sqltext.h"
 #include "data/datamodule.h"
 #include "reports/ordercredit.h"
+#include "reports/salesreport.h"
 #include "reports/salessearch.h"
 
+#include <QDateEdit>
 #include <QSqlDriver>
 #include <libpq-fe.h>
 #include <memory>
@@ -114,6 +116,28 @@ qint64 salesSearchWithSumQueries(BenchContext& c, const QDate& first, const QDat
     c.dm->sul_his_shek->open();
     c.dm->magidebis_raod->open();
     return rows;
+}
+
+// The sales tab itself, made before its runs and dropped after them.
+std::unique_ptr<SalesReport> g_salesTab;
+
+void makeSalesTab(BenchContext& c)
+{
+    g_salesTab = std::make_unique<SalesReport>(c.dm);
+    g_salesTab->resize(1366, 700);
+    g_salesTab->fillWaiters();
+    g_salesTab->fillTables();
+    g_salesTab->showToday();
+    g_salesTab->DateTimePicker1->setDate(c.monthFirst);
+    g_salesTab->DateTimePicker2->setDate(c.monthLast);
+}
+
+// The month through the tab's search button: the search, the summary and the
+// grid's columns fitted.
+qint64 salesTabMonth(BenchContext& c)
+{
+    g_salesTab->Button7Click();
+    return c.dm->History_shekvetebi->rowCount();
 }
 
 // Before the timed runs: the sums the search takes from the lines must be the
@@ -283,10 +307,17 @@ void appendReportOperations(std::vector<Operation>& all)
                    [](BenchContext& c) { return salesSearch(c, c.lastDay, c.lastDay); },
                    [](BenchContext& c) { return bareSalesSearch(c, c.lastDay, c.lastDay); }, std::nullopt,
                    std::nullopt});
-    all.push_back({"sales-month", "sales search, one month: lines, sums, orders and their credit",
-                   [](BenchContext& c) { return salesSearch(c, c.monthFirst, c.monthLast); },
-                   [](BenchContext& c) { return bareSalesSearch(c, c.monthFirst, c.monthLast); }, 100.0,
-                   std::nullopt, 1.5, 0, [](BenchContext& c) { checkSalesSums(c, c.monthFirst, c.monthLast); }});
+    Operation month{"sales-month", "sales search, one month: lines, sums, orders and their credit",
+                    [](BenchContext& c) { return salesSearch(c, c.monthFirst, c.monthLast); },
+                    [](BenchContext& c) { return bareSalesSearch(c, c.monthFirst, c.monthLast); }, 100.0,
+                    std::nullopt, 1.15, 0, [](BenchContext& c) { checkSalesSums(c, c.monthFirst, c.monthLast); }};
+    month.sqliteRatioTarget = 1.1;
+    all.push_back(month);
+    Operation tab{"sales-month-tab", "the sales tab's search button, one month; bare: the search without the tab (sales-month's figure)",
+                  salesTabMonth, [](BenchContext& c) { return salesSearch(c, c.monthFirst, c.monthLast); },
+                  std::nullopt, std::nullopt, 1.2, 0, makeSalesTab};
+    tab.finish = [](BenchContext&) { g_salesTab.reset(); };
+    all.push_back(tab);
     all.push_back({"sales-month-sums", "sales search, one month, with sul_his_shek and magidebis_raod opened as well", [](BenchContext& c) { return salesSearchWithSumQueries(c, c.monthFirst, c.monthLast); }, {}, std::nullopt, std::nullopt});
     all.push_back({"sales-year", "sales search, twelve months: lines, sums, orders and their credit",
                    [](BenchContext& c) { return salesSearch(c, c.yearFirst, c.yearLast); },

@@ -4,7 +4,7 @@
 // large report grid; and the fiscal exchange with the driver simulator, alone and
 // within the whole bill.
 //
-//   kelvora-bench sheets [--lines N] [--rows N] [--runs N] [--keep FOLDER] [--printer]
+//   kelvora-bench sheets [--lines N] [--rows N] [--month-rows N] [--runs N] [--keep FOLDER] [--printer]
 //
 // Print jobs go to PDF files in a temporary folder (or FOLDER, kept, with the
 // last exported workbook), or with --printer to the default printer.
@@ -46,6 +46,13 @@ const QString Title = QStringLiteral("რეალიზაცია");
 QString cell(char column, int row)
 {
     return QChar::fromLatin1(column) + QString::number(row);
+}
+
+// The one-minute load average, as the system gives it.
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readLine()).section(u' ', 0, 0) : QStringLiteral("?");
 }
 
 double median(std::vector<double> values)
@@ -212,6 +219,9 @@ int sheetBench(int argc, char** argv)
                        QStringLiteral("n"), QStringLiteral("10")});
     options.addOption({QStringLiteral("rows"), QStringLiteral("Rows of the export (10000)."),
                        QStringLiteral("n"), QStringLiteral("10000")});
+    options.addOption({QStringLiteral("month-rows"),
+                       QStringLiteral("Rows of the month's export, timed to its file and its load (82184)."),
+                       QStringLiteral("n"), QStringLiteral("82184")});
     options.addOption({QStringLiteral("runs"), QStringLiteral("Measured runs of each (5)."),
                        QStringLiteral("n"), QStringLiteral("5")});
     options.addOption({QStringLiteral("per-cell-runs"),
@@ -224,6 +234,7 @@ int sheetBench(int argc, char** argv)
     options.process(app);
     const int lines = options.value(QStringLiteral("lines")).toInt();
     const int rows = options.value(QStringLiteral("rows")).toInt();
+    const int monthRows = std::max(1, options.value(QStringLiteral("month-rows")).toInt());
     const int runs = std::max(1, options.value(QStringLiteral("runs")).toInt());
     const int perCellRuns = std::max(1, options.value(QStringLiteral("per-cell-runs")).toInt());
 
@@ -308,12 +319,12 @@ int sheetBench(int argc, char** argv)
 
         // The export of the sales grid.
         clock.restart();
-        makeSales(work.path(), rows);
-        NamedQuery query(
-            QStringLiteral("bench"),
-            QStringLiteral("select USERNUM, Kerdzi_DAS, OFFICIANT, TableNum, Raodenoba, AFASI, GFASI, "
-                           "momsaxureoba, Tarigi from Shekvetebi order by ID"),
-            QString());
+        makeSales(work.path(), std::max(rows, monthRows));
+        const QString sales = QStringLiteral(
+            "select USERNUM, Kerdzi_DAS, OFFICIANT, TableNum, Raodenoba, AFASI, GFASI, momsaxureoba, Tarigi "
+            "from Shekvetebi where ID <= :N order by ID");
+        NamedQuery query(QStringLiteral("bench"), sales, QString());
+        query.setParam(QStringLiteral("N"), qint64(rows));
         query.open();
         const QVector<QueryModel::Column> columns = {
             {QStringLiteral("USERNUM"), QStringLiteral("შეკვეთის №")},
@@ -345,7 +356,32 @@ int sheetBench(int argc, char** argv)
                         qPrintable(keep));
         }
         QFile::remove(lastShown);
+        lastShown.clear();
         query.close();
+
+        // A month of the sales grid, as the office receives it: the time until
+        // the workbook's file is written, the file's size, and the office's
+        // load of that file as the user's office opens it.
+        NamedQuery month(QStringLiteral("bench_month"), sales, QString());
+        month.setParam(QStringLiteral("N"), qint64(monthRows));
+        month.open();
+        std::printf("\nthe month's export, %d rows x %d columns:\n", month.rowCount(), int(columns.size()));
+        const auto toFile = measure(runs, [&] {
+            if (!EXCELLGO(office, Title, exportTemplateName, &month, columns, templates))
+                throw SpreadsheetError(QStringLiteral("nothing was exported"));
+        });
+        const double fileMb = double(QFileInfo(lastShown).size()) / (1024.0 * 1024.0);
+        const auto load = measure(runs, [&] { office.newWorkbook(lastShown)->close(); });
+        report("to the file", toFile);
+        report("the office's load of the file", load);
+        const double whole = median(toFile) + median(load);
+        std::printf("  file %s: %.1f MB\n", qPrintable(QFileInfo(lastShown).suffix()), fileMb);
+        std::printf("  load average %s\n", qPrintable(loadAverage()));
+        std::printf("  target: to the file <= 1500 ms %s; file <= 30 MB %s; with the load <= 3000 ms (%.0f ms) %s\n",
+                    median(toFile) <= 1500 ? "ok" : "MISSED", fileMb <= 30 ? "ok" : "MISSED", whole,
+                    whole <= 3000 ? "ok" : "MISSED");
+        QFile::remove(lastShown);
+        month.close();
     } catch (const SpreadsheetError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
