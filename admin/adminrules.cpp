@@ -64,9 +64,12 @@ double AdminRules::servicePercent(const QString& text)
 double AdminRules::price(const QString& text)
 {
     const std::optional<double> p = Formats::parseNumber(NumericKeyFilter::normalized(text));
-    if (!p || *p < 0)
+    if (!p)
         throw InputError(QStringLiteral("ფასი უნდა იყოს რიცხვი (მაგალითად 12") + Formats::decimalSeparator()
                          + QStringLiteral("50)!!!"));
+    // A negative price is a number: told as what it is, as the receiving tab tells it.
+    if (*p < 0)
+        throw InputError(QStringLiteral("ფასი უარყოფითი ვერ იქნება!!!"));
     return *p;
 }
 

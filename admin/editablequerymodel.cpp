@@ -46,9 +46,12 @@ bool EditableQueryModel::setData(const QModelIndex& index, const QVariant& value
             && q->displayText(index.row(), q->fieldIndex(field)) == typed)
             return;  // nothing changed: nothing to write
         const QVariant converted = m_convert.value(index.column())(typed);
-        if (q->state() == NamedQuery::State::Browse)
+        if (q->state() == NamedQuery::State::Browse) {
             q->edit();
+            m_typed.clear();
+        }
         q->setField(field, converted);
+        m_typed.insert(field);
     });
 }
 
@@ -71,6 +74,17 @@ void EditableQueryModel::saveRow()
         for (const auto& [field, value] : m_insertDefaults)
             if (q->isNull(field))
                 q->setField(field, value);
+    if (q->state() == NamedQuery::State::Edit) {
+        // The columns shown and not typed go with the row unchanged, each with
+        // its check: a row that another station changed meanwhile in any of
+        // them is refused and read again, so the grid never shows a row mixed
+        // of the two. Columns not shown (an item's stock) stay out of it.
+        for (auto c = m_convert.cbegin(); c != m_convert.cend(); ++c) {
+            const QString& field = columns().at(c.key()).field;
+            if (!m_typed.contains(field))
+                q->setField(field, q->value(field));
+        }
+    }
     postOrReread(q, [this] { dropFailedRow(); });
 }
 

@@ -3,6 +3,7 @@
 #include "data/querymodel.h"
 
 #include <QHash>
+#include <QSet>
 #include <functional>
 
 // A grid's view of a query that is edited in place: a typed cell puts the row
@@ -42,4 +43,5 @@ public:
 private:
     QHash<int, Convert> m_convert;
     std::vector<std::pair<QString, QVariant>> m_insertDefaults;
+    QSet<QString> m_typed;  // the fields typed into the row being edited
 };

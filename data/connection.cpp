@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -263,6 +264,13 @@ QSqlDatabase Connection::openNamed(const DataLink& link, const QString& connecti
             const QString fault = DbError::storageFaultText(e.nativeErrorCode().toInt(), QString(), e.text());
             db.close();
             throw DbError((fault.isEmpty() ? e.text() : fault) + QStringLiteral(": ") + where);
+        }
+        // A file the engine could open only for reading (its rights, a read-only
+        // mount) reads as usual and would refuse every write: told at the start.
+        sqlite3* handle = SqliteRowReader::handle(db);
+        if (handle && sqlite3_db_readonly(handle, "main") == 1) {
+            db.close();
+            throw DbError(DbError::storageFaultText(SQLITE_READONLY, QString(), QString()) + QStringLiteral(": ") + where);
         }
     }
     if (sqlite)

@@ -69,6 +69,8 @@ bool run(QSqlDatabase& db, const QString& sql, const QList<QVariant>& values, Ou
         throw DbError(QString::fromUtf8(PQerrorMessage(c)).trimmed());
     Outcome outcome;
     QString error;
+    QString state;  // the server's SQLSTATE of the error
+    QString primary;
     // Every result is taken, so that the connection is free for the next
     // statement whatever happens here.
     while (PGresult* r = PQgetResult(c)) {
@@ -82,10 +84,17 @@ bool run(QSqlDatabase& db, const QString& sql, const QList<QVariant>& values, Ou
             error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
             if (error.isEmpty())
                 error = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+            state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            primary = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
         }
     }
-    if (!error.isEmpty())
-        throw DbError(error);
+    if (!error.isEmpty()) {
+        // A full disk under the server is told as what it is, as Qt's own road tells it.
+        const QString fault = DbError::storageFaultText(0, state, primary);
+        if (!fault.isEmpty())
+            throw DbError(fault);
+        throw DbError(error, state);
+    }
     if (out)
         *out = outcome;
     return true;

@@ -123,8 +123,11 @@ bool Corrections::deleteLine(TDM& dm, const QString& tableText)
 void Corrections::changeQuantity(TDM& dm, const QString& tableText, const QString& quantityText)
 {
     const std::optional<Money> parsed = Money::parseLocal(quantityText);
-    if (!parsed)
-        throw InputError(QStringLiteral("რაოდენობა უნდა იყოს რიცხვი! შეიყვანეთ სწორი რაოდენობა!!!"));
+    if (!parsed) {
+        // A number too large to hold is told so, as every amount box tells it.
+        throw InputError(
+            Money::refusalText(quantityText, QStringLiteral("რაოდენობა უნდა იყოს რიცხვი! შეიყვანეთ სწორი რაოდენობა!!!")));
+    }
     if (parsed->raw() < 0)
         throw InputError(QStringLiteral("რაოდენობა უარყოფითი ვერ იქნება! შეიყვანეთ სწორი რაოდენობა!!!"));
     NamedQuery* lines = dm.shekvet;

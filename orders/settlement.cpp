@@ -82,7 +82,7 @@ bool Settlement::savePrepayment(TDM& dm, const QString& tableText, const QString
             return false;
         const std::optional<Money> amount = Money::parseLocal(amountText);
         if (!amount)
-            throw InputError(QStringLiteral("თანხა უნდა იყოს რიცხვი! შეიყვანეთ სწორი თანხა!!!"));
+            throw InputError(Money::refusalText(amountText, QStringLiteral("თანხა უნდა იყოს რიცხვი! შეიყვანეთ სწორი თანხა!!!")));
         if (amount->raw() < 0)
             throw InputError(QStringLiteral("წინასწარი თანხა უარყოფითი ვერ იქნება! შეიყვანეთ სწორი თანხა!!!"));
         table->edit();

@@ -270,6 +270,9 @@ bool CreditTab::savePaidAmount()
     }
     ledger->edit();
     ledger->setField(QStringLiteral("shettanxa"), amount->toDouble());
+    // The debt the amount was held against goes with it, unchanged: a debt that
+    // another station changed meanwhile refuses the payment as a changed row.
+    ledger->setField(QStringLiteral("nisia"), ledger->value(QStringLiteral("nisia")));
     // Another station may have paid or deleted this debt meanwhile: show what it wrote.
     postOrReread(ledger, [&] {
         ledger->cancel();

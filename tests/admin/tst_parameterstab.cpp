@@ -23,6 +23,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
@@ -94,6 +96,61 @@ QWidget* openEditor(DBGrid* grid, int row, int col)
     }
     return editor;
 }
+
+// Opens a cell's editor and types `text` into it, nothing confirmed yet.
+QWidget* typeUnconfirmed(DBGrid* grid, int row, int col, const QString& text)
+{
+    QWidget* editor = openEditor(grid, row, col);
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        if (box->isEditable())
+            box->setEditText(text);
+        else
+            box->setCurrentIndex(box->findText(text));
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->selectAll();
+        typeText(line, text);
+    }
+    return editor;
+}
+
+// The rows of a grid, each its cells joined, in sorted order.
+QStringList gridRows(const DBGrid* grid)
+{
+    QStringList out;
+    const QAbstractItemModel* m = grid->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
+        out << cells.join(QStringLiteral(" | "));
+    }
+    out.sort();
+    return out;
+}
+
+// The same rows as the database holds them, in the grids' forms: the column
+// `price` with two decimals.
+QStringList storedRows(QSqlDatabase db, const QString& sql, int price = -1)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        qFatal("%s", qPrintable(sql));
+    while (q.next()) {
+        QStringList cells;
+        for (int c = 0; c < q.record().count(); ++c) {
+            const QVariant v = q.value(c);
+            cells << (v.isNull() ? QString() : c == price ? Formats::fixedTwo(v.toDouble())
+                                                          : v.toString());
+        }
+        out << cells.join(QStringLiteral(" | "));
+    }
+    out.sort();
+    return out;
+}
+
+const QString StoredItems = QStringLiteral("select Dasaxeleba, tipi, gasayidi, prioriteti from kerdzebi");
+const QString StoredWaiters = QStringLiteral("select Oficianti, mdgomareoba from OFICIANTI");
 
 // Types `text` into a cell and confirms it with Enter (the row is saved).
 void typeIntoCell(DBGrid* grid, int row, int col, const QString& text, bool enter = true)
@@ -681,6 +738,136 @@ private Q_SLOTS:
         QCOMPARE(count(m_station, QStringLiteral("select count(*) from kerdzebi where ID = 1 and Dasaxeleba = 'ხაჭაპური' "
                                                  "and gasayidi = 12.5 and prioriteti = 1")),
                  1);
+    }
+
+    // A cell typed in the catalogue grid that cannot be saved as typed: the
+    // grid shows what the database holds afterwards, and the one message says why.
+    void catalogueEditsThatCannotBeSaved_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("meanwhile");  // another station's write after the typing
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("words");  // of the one message; none when nothing is told
+        QTest::addColumn<QString>("stored");     // ID 1 afterwards; empty when gone
+        const int enter = Qt::Key_Return;
+        QTest::newRow("price not a number") << 2 << QStringLiteral("თორმეტი") << QString() << enter
+                                            << QStringList{QStringLiteral("ფასი"), QStringLiteral("რიცხვი")}
+                                            << QStringLiteral("ხაჭაპური | ცომეული | 12.50 | 1");
+        QTest::newRow("negative price") << 2 << QStringLiteral("-1") << QString() << enter
+                                        << QStringList{QStringLiteral("ფასი უარყოფითი")}
+                                        << QStringLiteral("ხაჭაპური | ცომეული | 12.50 | 1");
+        QTest::newRow("name of blanks") << 0 << QStringLiteral("   ") << QString() << enter
+                                        << QStringList{QStringLiteral("„დასახელება“ ცარიელი")}
+                                        << QStringLiteral("ხაჭაპური | ცომეული | 12.50 | 1");
+        QTest::newRow("name longer than its column")
+            << 0 << QString(51, QChar(u'ბ')) << QString() << enter
+            << QStringList{QStringLiteral("დასახელება"), QStringLiteral("50")} << QStringLiteral("ხაჭაპური | ცომეული | 12.50 | 1");
+        QTest::newRow("priority not whole") << 3 << QStringLiteral("1.5") << QString() << enter
+                                            << QStringList{QStringLiteral("პრიორიტეტი"), QStringLiteral("მთელი")}
+                                            << QStringLiteral("ხაჭაპური | ცომეული | 12.50 | 1");
+        QTest::newRow("price changed meanwhile")
+            << 2 << QStringLiteral("15") << QStringLiteral("update kerdzebi set gasayidi = 13 where ID = 1") << enter
+            << QStringList{QStringLiteral("სხვა სამუშაო ადგილიდან")} << QStringLiteral("ხაჭაპური | ცომეული | 13.00 | 1");
+        QTest::newRow("deleted meanwhile") << 2 << QStringLiteral("15") << QStringLiteral("delete from kerdzebi where ID = 1")
+                                           << enter << QStringList{QStringLiteral("სხვა სამუშაო ადგილიდან")} << QString();
+        // Another column of the row changed meanwhile: refused all the same, and
+        // the row shows the other station's name beside the price stored.
+        QTest::newRow("renamed meanwhile")
+            << 2 << QStringLiteral("15") << QStringLiteral("update kerdzebi set Dasaxeleba = 'ხაჭაპური იმერული' where ID = 1")
+            << enter << QStringList{QStringLiteral("სხვა სამუშაო ადგილიდან")}
+            << QStringLiteral("ხაჭაპური იმერული | ცომეული | 12.50 | 1");
+        QTest::newRow("escape halfway") << 2 << QStringLiteral("15") << QString() << int(Qt::Key_Escape) << QStringList{}
+                                        << QStringLiteral("ხაჭაპური | ცომეული | 12.50 | 1");
+        QTest::newRow("escape halfway in the type")
+            << 1 << QStringLiteral("ცხელი") << QString() << int(Qt::Key_Escape) << QStringList{}
+            << QStringLiteral("ხაჭაპური | ცომეული | 12.50 | 1");
+    }
+    void catalogueEditsThatCannotBeSaved()
+    {
+        QFETCH(int, col);
+        QFETCH(QString, typed);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, key);
+        QFETCH(QStringList, words);
+        QFETCH(QString, stored);
+        start(Establishment);
+        DBGrid* grid = tab()->DBGrid3;
+        const int row = Screens::rowOf(grid, 0, Khachapuri);
+        QWidget* editor = typeUnconfirmed(grid, row, col, typed);
+        QVERIFY(editor);
+        if (!meanwhile.isEmpty())
+            TestDb::exec(m_station, meanwhile);
+        QTest::keyClick(editor, Qt::Key(key));
+        QCoreApplication::processEvents();
+        // Leaving the row afterwards writes nothing either.
+        Screens::clickCell(grid, Screens::rowOf(grid, 0, QStringLiteral("მწვადი")), 0);
+        QCOMPARE(Messages::shown().size(), words.isEmpty() ? 0 : 1);
+        for (const QString& w : words)
+            QVERIFY2(Messages::shown().constFirst().contains(w), qPrintable(Messages::shown().constFirst()));
+        QCOMPARE(storedRows(m_station, StoredItems + QStringLiteral(" where ID = 1"), 2).value(0), stored);
+        QCOMPARE(gridRows(grid), storedRows(m_station, StoredItems, 2));
+        QCOMPARE(dm()->kerdzebi->state(), NamedQuery::State::Browse);
+    }
+
+    // The same in the waiters grid.
+    void waiterEditsThatCannotBeSaved_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("stored");  // Nino's row afterwards (ID 1); empty when gone
+        const int enter = Qt::Key_Return;
+        QTest::newRow("name of blanks") << 0 << QStringLiteral("   ") << QString() << enter
+                                        << QStringList{QStringLiteral("„სახელი გვარი“ ცარიელი")}
+                                        << QStringLiteral("ნინო ბერიძე | აქტიური");
+        QTest::newRow("name longer than an order line holds")
+            << 0 << QString(51, QChar(u'ა')) << QString() << enter
+            << QStringList{QStringLiteral("სახელი გვარი"), QStringLiteral("50")} << QStringLiteral("ნინო ბერიძე | აქტიური");
+        QTest::newRow("renamed meanwhile")
+            << 0 << QStringLiteral("ნინო გელაშვილი")
+            << QStringLiteral("update OFICIANTI set Oficianti = 'ნინო ბერიძე-ტაბიძე' where ID = 1") << enter
+            << QStringList{QStringLiteral("სხვა სამუშაო ადგილიდან")} << QStringLiteral("ნინო ბერიძე-ტაბიძე | აქტიური");
+        QTest::newRow("made passive meanwhile")
+            << 1 << AdminRules::PassiveState
+            << QStringLiteral("update OFICIANTI set mdgomareoba = 'პასიური' where ID = 1") << enter
+            << QStringList{QStringLiteral("სხვა სამუშაო ადგილიდან")} << QStringLiteral("ნინო ბერიძე | პასიური");
+        QTest::newRow("deleted meanwhile") << 0 << QStringLiteral("ნინო გელაშვილი")
+                                           << QStringLiteral("delete from OFICIANTI where ID = 1") << enter
+                                           << QStringList{QStringLiteral("სხვა სამუშაო ადგილიდან")} << QString();
+        QTest::newRow("made passive meanwhile, renamed here")
+            << 0 << QStringLiteral("ნინო გელაშვილი")
+            << QStringLiteral("update OFICIANTI set mdgomareoba = 'პასიური' where ID = 1") << enter
+            << QStringList{QStringLiteral("სხვა სამუშაო ადგილიდან")} << QStringLiteral("ნინო ბერიძე | პასიური");
+        QTest::newRow("escape halfway") << 0 << QStringLiteral("ნინო გელაშვილი") << QString() << int(Qt::Key_Escape)
+                                        << QStringList{} << QStringLiteral("ნინო ბერიძე | აქტიური");
+    }
+    void waiterEditsThatCannotBeSaved()
+    {
+        QFETCH(int, col);
+        QFETCH(QString, typed);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, key);
+        QFETCH(QStringList, words);
+        QFETCH(QString, stored);
+        start(Establishment);
+        DBGrid* grid = tab()->DBGrid1;
+        const int row = Screens::rowOf(grid, 0, Nino);
+        QWidget* editor = typeUnconfirmed(grid, row, col, typed);
+        QVERIFY(editor);
+        if (!meanwhile.isEmpty())
+            TestDb::exec(m_station, meanwhile);
+        QTest::keyClick(editor, Qt::Key(key));
+        QCoreApplication::processEvents();
+        Screens::clickCell(grid, Screens::rowOf(grid, 0, Levan), 0);
+        QCOMPARE(Messages::shown().size(), words.isEmpty() ? 0 : 1);
+        for (const QString& w : words)
+            QVERIFY2(Messages::shown().constFirst().contains(w), qPrintable(Messages::shown().constFirst()));
+        QCOMPARE(storedRows(m_station, StoredWaiters + QStringLiteral(" where ID = 1")).value(0), stored);
+        QCOMPARE(gridRows(grid), storedRows(m_station, StoredWaiters));
+        QCOMPARE(dm()->oficianti->state(), NamedQuery::State::Browse);
     }
 
     // An item added in the grid's empty last row carries the "without supplier"

@@ -7,6 +7,7 @@
 #include "data/datamodule.h"
 #include "floorplan/floorplan.h"
 #include "orders/corrections.h"
+#include "shell/inputerror.h"
 #include "orders/eraodenoba.h"
 #include "orders/magidis_shecvla.h"
 #include "orders/shekveta.h"
@@ -247,6 +248,48 @@ private Q_SLOTS:
         });
         QCOMPARE(Messages::shown().size(), 1);
         QCOMPARE(logRows(m_station).size(), 0);
+        QCOMPARE(stock(m_station, 1), 10.0);
+    }
+
+    // A quantity that means nothing is refused before anything is written,
+    // through the dialog (text pasted past its key filter) and through the rule.
+    void aQuantityChangeThatMeansNothingIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("negative") << QStringLiteral("-1") << QStringList{QStringLiteral("უარყოფითი")};
+        QTest::newRow("no number") << QStringLiteral("1.2.3") << QStringList{QStringLiteral("რიცხვი")};
+        QTest::newRow("too large") << QStringLiteral("1234567890123456") << QStringList{QStringLiteral("ძალიან დიდია")};
+    }
+    void aQuantityChangeThatMeansNothingIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, words);
+        bool ruleRefused = false;
+        openTable(3, [&] {
+            const int row = Screens::rowOf(order()->DBGrid2, 0, QStringLiteral("ხაჭაპური"));
+            whenModal([&] {
+                TEditRaoden* d = forms().EditRaoden;
+                d->Edit1->setText(typed);
+                QTest::mouseClick(d->Button1, Qt::LeftButton);
+                QVERIFY(d->isVisible());  // kept open for mending
+                try {
+                    Corrections::changeQuantity(*forms().DM, order()->Label1->text(), typed);
+                } catch (const InputError&) {
+                    ruleRefused = true;
+                }
+                d->reject();
+            });
+            Screens::clickCell(order()->DBGrid2, row, 1);
+            QCOMPARE(order()->DBGrid2->model()->index(row, 1).data().toString(), QStringLiteral("2"));
+        });
+        QVERIFY(ruleRefused);
+        QCOMPARE(Messages::shown().size(), 1);
+        for (const QString& w : words)
+            QVERIFY2(Messages::shown().constFirst().contains(w), qPrintable(Messages::shown().constFirst()));
+        QCOMPARE(logRows(m_station).size(), 0);
+        QCOMPARE(TestDb::scalar(m_station, QStringLiteral("select Raodenoba from Shekvetebi where Kerdzi_N = 1")).toDouble(),
+                 2.0);
         QCOMPARE(stock(m_station, 1), 10.0);
     }
 

@@ -7,6 +7,7 @@
 #include "data/datamodule.h"
 #include "floorplan/floorplan.h"
 #include "orders/settlement.h"
+#include "shell/inputerror.h"
 #include "orders/konsignaciapas.h"
 #include "orders/shekveta.h"
 #include "orders/tanxis_gadaxda_winaswar.h"
@@ -261,6 +262,41 @@ private Q_SLOTS:
                      .toDouble(),
                  0.0);
     }
+    // A prepayment that means nothing is refused before anything is written,
+    // through the dialog (text pasted past its key filter) and through the rule.
+    void aPrepaymentThatMeansNothingIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("negative") << QStringLiteral("-10") << QStringList{QStringLiteral("უარყოფითი")};
+        QTest::newRow("no number") << QStringLiteral(".") << QStringList{QStringLiteral("რიცხვი")};
+        QTest::newRow("too large") << QStringLiteral("1234567890123456") << QStringList{QStringLiteral("ძალიან დიდია")};
+    }
+    void aPrepaymentThatMeansNothingIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, words);
+        TestDb::exec(m_station, QStringLiteral("update busytable set GadaxdiliTanxa = 50 where TableNum = 4"));
+        openTable(4, [&] {
+            whenModal([&] {
+                TTANXIS_GADAXDA* d = forms().TANXIS_GADAXDA;
+                d->Edit1->setText(typed);
+                QTest::mouseClick(d->Button1, Qt::LeftButton);
+                QVERIFY(d->isVisible());  // kept open for mending
+                d->reject();
+            });
+            QTest::mouseClick(order()->Button2, Qt::LeftButton);
+            QCOMPARE(order()->DBText2->text(), QStringLiteral("50.00"));
+        });
+        QCOMPARE(Messages::shown().size(), 1);
+        for (const QString& w : words)
+            QVERIFY2(Messages::shown().constFirst().contains(w), qPrintable(Messages::shown().constFirst()));
+        QCOMPARE(tableValue("GadaxdiliTanxa"), 50.0);
+        // The rule itself refuses it too.
+        QVERIFY_THROWS_EXCEPTION(InputError, Settlement::savePrepayment(*forms().DM, QStringLiteral("4"), typed));
+        QCOMPARE(tableValue("GadaxdiliTanxa"), 50.0);
+    }
+
     // The bill through the shipped template on a real office, its total sent to
     // the driver simulator from the printer button, and again when the table is
     // cleared (with service): only what the button did not register goes to the

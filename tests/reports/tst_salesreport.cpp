@@ -5,6 +5,7 @@
 #include "data/clock.h"
 #include "data/formats.h"
 #include "data/datamodule.h"
+#include "reports/period.h"
 #include "reports/salesreport.h"
 #include "tests/reports/reportfixture.h"
 #include "tests/support/orderwindow.h"
@@ -239,6 +240,36 @@ private Q_SLOTS:
         m_main->PageControl2->setCurrentIndex(0);
         QCOMPARE(summary(), before);
         QCOMPARE(report()->DBGrid2->model()->rowCount(), 4);
+    }
+
+    // A period that ends before it starts lists nothing, even after a search
+    // that listed lines, and says why; the summary is that of a period without sales.
+    void aReversedPeriodIsTold()
+    {
+        report()->DateTimePicker1->setDate(QDate(2026, 6, 1));
+        report()->DateTimePicker2->setDate(QDate(2026, 6, 2));
+        QTest::mouseClick(report()->Button7, Qt::LeftButton);
+        QVERIFY(Messages::shown().isEmpty());
+        const QString nothingSold = summary();
+        report()->DateTimePicker1->setDate(QDate(2026, 5, 1));
+        report()->DateTimePicker2->setDate(QDate(2026, 5, 2));
+        QTest::mouseClick(report()->Button7, Qt::LeftButton);
+        QCOMPARE(report()->DBGrid2->model()->rowCount(), 4);
+
+        report()->DateTimePicker1->setDate(QDate(2026, 5, 2));
+        report()->DateTimePicker2->setDate(QDate(2026, 5, 1));
+        QTest::mouseClick(report()->Button7, Qt::LeftButton);
+        QCOMPARE(Messages::shown(), QStringList{Period::EndsBeforeItStarts});
+        QVERIFY2(Period::EndsBeforeItStarts.contains(QStringLiteral("ბოლო თარიღი საწყისზე ადრეა")),
+                 qPrintable(Period::EndsBeforeItStarts));
+        QCOMPARE(report()->DBGrid2->model()->rowCount(), 0);
+        QCOMPARE(summary(), nothingSold);
+        // One day, start and end the same, is no reversed period.
+        Messages::clearShown();
+        report()->DateTimePicker2->setDate(QDate(2026, 5, 2));
+        QTest::mouseClick(report()->Button7, Qt::LeftButton);
+        QVERIFY(Messages::shown().isEmpty());
+        QCOMPARE(report()->DBGrid2->model()->rowCount(), 2);
     }
 
     void dishCompletionAddsANameOnce()

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -317,6 +318,79 @@ private Q_SLOTS:
         // Nor does a later Enter on the grid write it.
         QTest::keyClick(tab()->DBGrid8, Qt::Key_Return);
         QCOMPARE(paid(1), 20.0);
+    }
+
+    // A typed amount that cannot be saved: the grid shows what the database
+    // holds afterwards, and the one message says why. Row 2 is ID 1, a debt of
+    // 100 with 20 paid.
+    void anAmountThatCannotBeSavedLeavesTheRowAsStored_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("meanwhile");  // another station's write after the typing
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("words");  // of the one message; none when nothing is told
+        QTest::addColumn<QString>("stored");     // ID 1 afterwards, "debt | paid"; empty when gone
+        QTest::newRow("negative") << QStringLiteral("-20") << QString() << int(Qt::Key_Return)
+                                  << QStringList{QStringLiteral("უარყოფითი")} << QStringLiteral("100 | 20");
+        QTest::newRow("above the debt")
+            << QStringLiteral("101") << QString() << int(Qt::Key_Return)
+            << QStringList{QStringLiteral("აღემატება"), QStringLiteral("80")} << QStringLiteral("100 | 20");
+        QTest::newRow("paid meanwhile") << QStringLiteral("60")
+                                        << QStringLiteral("update nisiebi set shettanxa = 50 where ID = 1")
+                                        << int(Qt::Key_Return) << QStringList{QStringLiteral("სხვა სამუშაო ადგილიდან")}
+                                        << QStringLiteral("100 | 50");
+        QTest::newRow("deleted meanwhile") << QStringLiteral("60") << QStringLiteral("delete from nisiebi where ID = 1")
+                                           << int(Qt::Key_Return)
+                                           << QStringList{QStringLiteral("სხვა სამუშაო ადგილიდან")} << QString();
+        // The debt read with the row no longer holds the amount typed against it.
+        QTest::newRow("debt lowered meanwhile")
+            << QStringLiteral("60") << QStringLiteral("update nisiebi set nisia = 50 where ID = 1") << int(Qt::Key_Return)
+            << QStringList{QStringLiteral("სხვა სამუშაო ადგილიდან")} << QStringLiteral("50 | 20");
+        QTest::newRow("escape halfway") << QStringLiteral("55") << QString() << int(Qt::Key_Escape) << QStringList{}
+                                        << QStringLiteral("100 | 20");
+    }
+    void anAmountThatCannotBeSavedLeavesTheRowAsStored()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, key);
+        QFETCH(QStringList, words);
+        QFETCH(QString, stored);
+        typePaid(2, typed);
+        if (!meanwhile.isEmpty())
+            TestDb::exec(m_station, meanwhile);
+        QTest::keyClick(tab()->paidEditor(), Qt::Key(key));
+        // Leaving the row afterwards writes nothing either.
+        Screens::clickCell(tab()->DBGrid8, 0, 0);
+        QCOMPARE(tab()->paidEditor(), nullptr);
+        QCOMPARE(Messages::shown().size(), words.isEmpty() ? 0 : 1);
+        for (const QString& w : words)
+            QVERIFY2(Messages::shown().constFirst().contains(w), qPrintable(Messages::shown().constFirst()));
+        QSqlQuery q(m_station);
+        QVERIFY(q.exec(QStringLiteral("select nisia, shettanxa from nisiebi where ID = 1")));
+        QCOMPARE(q.next() ? QStringLiteral("%1 | %2").arg(q.value(0).toDouble()).arg(q.value(1).toDouble()) : QString(),
+                 stored);
+        // Every row the grid shows is the stored one, and so are the totals.
+        QStringList shown, held;
+        const QAbstractItemModel* m = tab()->DBGrid8->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            shown << QStringLiteral("%1 | %2 | %3 | %4")
+                         .arg(m->index(r, 0).data().toString(), m->index(r, 1).data().toString(),
+                              m->index(r, 2).data().toString(), m->index(r, 3).data().toString());
+        double debt = 0, paidIn = 0;
+        QVERIFY(q.exec(QStringLiteral("select FN, nisia, shettanxa, USERNUM from nisiebi where whois = 'მომწოდებელი'")));
+        while (q.next()) {
+            held << QStringLiteral("%1 | %2 | %3 | %4")
+                        .arg(q.value(0).toString(), Formats::fixedTwo(q.value(1).toDouble()),
+                             Formats::fixedTwo(q.value(2).toDouble()), q.value(3).toString());
+            debt += q.value(1).toDouble();
+            paidIn += q.value(2).toDouble();
+        }
+        shown.sort();
+        held.sort();
+        QCOMPARE(shown, held);
+        QCOMPARE(tab()->debtTotal(), Formats::fixedTwo(debt));
+        QCOMPARE(tab()->paidTotal(), Formats::fixedTwo(paidIn));
     }
 
     void eitherDecimalSeparatorIsTaken_data()

@@ -558,6 +558,51 @@ private Q_SLOTS:
                  QStringLiteral("მომწოდებლის გარეშე"));
     }
 
+    // The boxes hold no more than their columns; the rule itself refuses a longer
+    // header by the caption the clerk sees, and writes nothing.
+    void aHeaderLongerThanItsColumnIsRefusedByItsCaption_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("supplier");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("column");
+        const QString longText(51, QChar(u'ბ'));
+        QTest::newRow("supplier number") << longText << Alpha << QStringLiteral("D-1") << Receiving::SupplierNumberCaption
+                                         << QStringLiteral("momwSN");
+        QTest::newRow("supplier") << QStringLiteral("205") << longText << QStringLiteral("D-1") << Receiving::SupplierCaption
+                                  << QStringLiteral("momwFN");
+        QTest::newRow("document") << QStringLiteral("205") << Alpha << longText << Receiving::DocumentCaption
+                                  << QStringLiteral("sab_n");
+    }
+    void aHeaderLongerThanItsColumnIsRefusedByItsCaption()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, supplier);
+        QFETCH(QString, document);
+        QFETCH(QString, caption);
+        QFETCH(QString, column);
+        ReceivedLine line;
+        line.item = 1;
+        line.quantity = QStringLiteral("2");
+        line.purchasePrice = QStringLiteral("6");
+        line.salePrice = QStringLiteral("10");
+        line.supplierNumber = number;
+        line.supplier = supplier;
+        line.document = document;
+        line.day = Now.date();
+        try {
+            Receiving::record(*forms().DM, line);
+            QFAIL("a header longer than its column was recorded");
+        } catch (const InputError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("„%1“ 50 სიმბოლოზე").arg(caption)), qPrintable(e.text()));
+            QVERIFY2(!e.text().contains(column), qPrintable(e.text()));
+        }
+        QCOMPARE(count(QStringLiteral("migeba")), 1);
+        QCOMPARE(count(QStringLiteral("nisiebi")), 0);
+        QCOMPARE(stock(1), 5.0);
+    }
+
     // The rule without the screen: a day that does not exist is refused, not encoded.
     void aDayThatDoesNotExistIsRefused()
     {
