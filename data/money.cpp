@@ -3,6 +3,7 @@
 #include "data/formats.h"
 #include "data/values.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -112,11 +113,13 @@ std::optional<Money> Money::tryFromDoubleHalfEven(double value)
         return amountOf(QString::number(value, 'f', 9), QStringLiteral("."), MaxRaw);
     // The same as the text with nine decimals (rounded half up, as the number is
     // written) read back, in integers: a month's lines are many amounts each.
-    int exponent = 0;
-    const double fraction = std::frexp(magnitude, &exponent);
-    const auto mantissa = static_cast<unsigned long long>(std::ldexp(fraction, 53));
-    const int shift = 53 - exponent;  // magnitude = mantissa / 2^shift
-    unsigned __int128 nanos = 0;      // the magnitude in units of 1e-9
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int biased = int(bits >> 52);
+    const std::uint64_t stored = bits & ((std::uint64_t(1) << 52) - 1);
+    // magnitude = mantissa / 2^shift (a subnormal number has no hidden bit)
+    const std::uint64_t mantissa = biased == 0 ? stored : stored | (std::uint64_t(1) << 52);
+    const int shift = biased == 0 ? 1074 : 1075 - biased;
+    unsigned __int128 nanos = 0;  // the magnitude in units of 1e-9
     if (shift <= 0) {
         nanos = (static_cast<unsigned __int128>(mantissa) << -shift) * 1000000000u;
     } else if (shift < 100) {
@@ -125,8 +128,15 @@ std::optional<Money> Money::tryFromDoubleHalfEven(double value)
         if ((scaled >> (shift - 1)) & 1)
             nanos += 1;
     }
-    unsigned long long raw = static_cast<unsigned long long>(nanos / 100000);
-    const unsigned long long rest = static_cast<unsigned long long>(nanos % 100000);
+    unsigned long long raw = 0;
+    unsigned long long rest = 0;
+    if (nanos >> 64 == 0) {  // most amounts: a 64-bit division
+        raw = static_cast<unsigned long long>(nanos) / 100000;
+        rest = static_cast<unsigned long long>(nanos) % 100000;
+    } else {
+        raw = static_cast<unsigned long long>(nanos / 100000);
+        rest = static_cast<unsigned long long>(nanos % 100000);
+    }
     if (rest > 50000 || (rest == 50000 && raw % 2 != 0))
         raw += 1;
     if (raw > static_cast<unsigned long long>(MaxRaw))
