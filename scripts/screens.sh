@@ -68,13 +68,19 @@ shot() {
   echo "$out/$1.png"
 }
 
-# The main tabs, in their order on the tab bar; Ctrl+Tab moves to the next.
+# The main tabs, in their order on the tab bar at the bottom of the window,
+# each clicked at its middle (the tabs keep their width at every screen size;
+# Ctrl+Tab reaches the tab bar only when the focus is inside it).
 tabs=(1-shekveta 2-migeba 3-reportebi 4-parametrebi 5-povari 6-oficianti)
+middles=(69 202 355 546 711 866)
+height=${size#*x}
 xdotool windowactivate --sync "$win" 2>/dev/null || true
-for t in "${tabs[@]}"; do
-  shot "$t"
-  xdotool key --clearmodifiers ctrl+Tab
+for i in "${!tabs[@]}"; do
+  xdotool mousemove "${middles[$i]}" $((height - 20)) click 1
+  sleep 1
+  shot "${tabs[$i]}"
 done
+xdotool mousemove "${middles[0]}" $((height - 20)) click 1
 
 # Back on the floor plan after the last tab: the order window of the first
 # table (the floor plan draws table 1 at its top left).
