@@ -210,6 +210,36 @@ class tst_parameterstab : public QObject
                                          grid->model());
     }
 
+    // An edit of the row keyed `keyName` in an editable grid, as the current
+    // `_data` row gives it (col, typed, meanwhile, key, words, stored): the
+    // other station's change is made while the editor is open, the key ends
+    // the edit, and leaving the row for `leaveName` writes nothing either.
+    // Afterwards the message holds the words, row ID 1 is stored as `stored`
+    // and the grid shows what is stored.
+    void editThatCannotBeSaved(DBGrid* grid, const QString& keyName, const QString& leaveName,
+                               const QString& storedSql, int priceColumn, NamedQuery* query)
+    {
+        QFETCH(int, col);
+        QFETCH(QString, typed);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, key);
+        QFETCH(QStringList, words);
+        QFETCH(QString, stored);
+        QWidget* editor = typeUnconfirmed(grid, Screens::rowOf(grid, 0, keyName), col, typed);
+        QVERIFY(editor);
+        if (!meanwhile.isEmpty())
+            TestDb::exec(m_station, meanwhile);
+        QTest::keyClick(editor, Qt::Key(key));
+        QCoreApplication::processEvents();
+        Screens::clickCell(grid, Screens::rowOf(grid, 0, leaveName), 0);
+        QCOMPARE(Messages::shown().size(), words.isEmpty() ? 0 : 1);
+        for (const QString& w : words)
+            QVERIFY2(Messages::shown().constFirst().contains(w), qPrintable(Messages::shown().constFirst()));
+        QCOMPARE(storedRows(m_station, storedSql + QStringLiteral(" where ID = 1"), priceColumn).value(0), stored);
+        QCOMPARE(gridRows(grid), storedRows(m_station, storedSql, priceColumn));
+        QCOMPARE(query->state(), NamedQuery::State::Browse);
+    }
+
     // Types into the key box one keystroke at a time; the keystrokes after which
     // the maintenance window came up (it is closed again at once).
     QList<int> typeKey(const QList<Qt::Key>& keys, const QString& text)
@@ -785,29 +815,8 @@ private Q_SLOTS:
     }
     void catalogueEditsThatCannotBeSaved()
     {
-        QFETCH(int, col);
-        QFETCH(QString, typed);
-        QFETCH(QString, meanwhile);
-        QFETCH(int, key);
-        QFETCH(QStringList, words);
-        QFETCH(QString, stored);
         start(Establishment);
-        DBGrid* grid = tab()->DBGrid3;
-        const int row = Screens::rowOf(grid, 0, Khachapuri);
-        QWidget* editor = typeUnconfirmed(grid, row, col, typed);
-        QVERIFY(editor);
-        if (!meanwhile.isEmpty())
-            TestDb::exec(m_station, meanwhile);
-        QTest::keyClick(editor, Qt::Key(key));
-        QCoreApplication::processEvents();
-        // Leaving the row afterwards writes nothing either.
-        Screens::clickCell(grid, Screens::rowOf(grid, 0, QStringLiteral("მწვადი")), 0);
-        QCOMPARE(Messages::shown().size(), words.isEmpty() ? 0 : 1);
-        for (const QString& w : words)
-            QVERIFY2(Messages::shown().constFirst().contains(w), qPrintable(Messages::shown().constFirst()));
-        QCOMPARE(storedRows(m_station, StoredItems + QStringLiteral(" where ID = 1"), 2).value(0), stored);
-        QCOMPARE(gridRows(grid), storedRows(m_station, StoredItems, 2));
-        QCOMPARE(dm()->kerdzebi->state(), NamedQuery::State::Browse);
+        editThatCannotBeSaved(tab()->DBGrid3, Khachapuri, QStringLiteral("მწვადი"), StoredItems, 2, dm()->kerdzebi);
     }
 
     // The same in the waiters grid.
@@ -846,28 +855,8 @@ private Q_SLOTS:
     }
     void waiterEditsThatCannotBeSaved()
     {
-        QFETCH(int, col);
-        QFETCH(QString, typed);
-        QFETCH(QString, meanwhile);
-        QFETCH(int, key);
-        QFETCH(QStringList, words);
-        QFETCH(QString, stored);
         start(Establishment);
-        DBGrid* grid = tab()->DBGrid1;
-        const int row = Screens::rowOf(grid, 0, Nino);
-        QWidget* editor = typeUnconfirmed(grid, row, col, typed);
-        QVERIFY(editor);
-        if (!meanwhile.isEmpty())
-            TestDb::exec(m_station, meanwhile);
-        QTest::keyClick(editor, Qt::Key(key));
-        QCoreApplication::processEvents();
-        Screens::clickCell(grid, Screens::rowOf(grid, 0, Levan), 0);
-        QCOMPARE(Messages::shown().size(), words.isEmpty() ? 0 : 1);
-        for (const QString& w : words)
-            QVERIFY2(Messages::shown().constFirst().contains(w), qPrintable(Messages::shown().constFirst()));
-        QCOMPARE(storedRows(m_station, StoredWaiters + QStringLiteral(" where ID = 1")).value(0), stored);
-        QCOMPARE(gridRows(grid), storedRows(m_station, StoredWaiters));
-        QCOMPARE(dm()->oficianti->state(), NamedQuery::State::Browse);
+        editThatCannotBeSaved(tab()->DBGrid1, Nino, Levan, StoredWaiters, -1, dm()->oficianti);
     }
 
     // An item added in the grid's empty last row carries the "without supplier"
