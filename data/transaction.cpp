@@ -113,37 +113,22 @@ void Transaction::lockWhere(const QString& table, const QString& column, qint64 
         throw DbError(QStringLiteral("უცნობი ცხრილი ან სვეტი: %1.%2").arg(table, column));
     if (m_engine != Engine::PostgreSQL)
         return;
-    Connection::watched(m_db, [&] {
-        try {
-            // One round trip through libpq where the link allows it.
-            if (PostgresStatement::run(m_db, QStringLiteral("select ID from %1 where %2 = $1 for update").arg(table, column),
-                                       {QVariant(value)}, nullptr))
-                return;
-        } catch (const DbError&) {
-            if (Connection::linkBroken(m_db))
-                throw DbError(DbError::linkLostText());
-            throw;
-        }
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("select ID from %1 where %2 = ? for update").arg(table, column));
-        q.addBindValue(value);
-        if (q.exec())
-            return;
-        if (Connection::linkBroken(m_db))
-            throw DbError(DbError::linkLostText());
-        throw DbError(q.lastError().text());
-    });
+    lockWith(QStringLiteral("select ID from %1 where %2 = $1 for update").arg(table, column), QVariant(value));
 }
 
 void Transaction::lockName(const QString& name)
 {
     if (m_engine != Engine::PostgreSQL)
         return;
+    lockWith(QStringLiteral("select pg_advisory_xact_lock(hashtextextended($1, 0))"), QVariant(name));
+}
+
+void Transaction::lockWith(const QString& sql, const QVariant& value)
+{
     Connection::watched(m_db, [&] {
         try {
             // One round trip through libpq where the link allows it.
-            if (PostgresStatement::run(m_db, QStringLiteral("select pg_advisory_xact_lock(hashtextextended($1, 0))"),
-                                       {QVariant(name)}, nullptr))
+            if (PostgresStatement::run(m_db, sql, {value}, nullptr))
                 return;
         } catch (const DbError&) {
             if (Connection::linkBroken(m_db))
@@ -151,8 +136,8 @@ void Transaction::lockName(const QString& name)
             throw;
         }
         QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("select pg_advisory_xact_lock(hashtextextended(?, 0))"));
-        q.addBindValue(name);
+        q.prepare(QString(sql).replace(QStringLiteral("$1"), QStringLiteral("?")));
+        q.addBindValue(value);
         if (q.exec())
             return;
         if (Connection::linkBroken(m_db))

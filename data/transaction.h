@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 // Writes that stand or fall together. Rolls back unless committed.
 // SQLite: BEGIN IMMEDIATE, so a read-then-write holds the write lock from its
@@ -47,6 +48,8 @@ public:
 
 private:
     void exec(const QString& sql);
+    // A lock statement on PostgreSQL with one value bound at $1.
+    void lockWith(const QString& sql, const QVariant& value);
 
     QSqlDatabase m_db;
     Engine m_engine;
